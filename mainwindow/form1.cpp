@@ -1,0 +1,89 @@
+#include "mainwindow/form1.h"
+
+#include "mainwindow/app_title.h"
+#include "picker/picker.h"
+#include "rules/rule_store.h"
+#include "rules/sweep.h"
+
+namespace mainwindow {
+
+const char* const kHideHint = "隐藏窗口后，使用热键 ALT+SHIFT+Z 呼出";
+const char* const kCloseHint = "隐藏窗口请点击小箭头！";
+
+const std::string& ApplicationTitle() {
+  static const std::string title = kApplicationTitle;
+  return title;
+}
+
+void Form1::Form_Load() { Form_Load(rules::RuleFileName()); }
+
+void Form1::Form_Load(const std::string& ruleFileName) {
+  view_.ShowPicture(Picture::Idle);
+  rules::OpenRuleStore(Settings, ruleFileName);
+  view_.SetCaption(ApplicationTitle());
+}
+
+void Form1::Command1_Click() {
+  platform::PostMessageA(PickedWindow, platform::kWmClose, 0, 0);
+  rules::AppendRule(Settings, view_.GetText(TextBox::Text3), view_.GetText(TextBox::Text2));
+}
+
+void Form1::Command2_Click() { view_.SetText(TextBox::Text2, std::string()); }
+
+void Form1::Command3_Click() { view_.SetText(TextBox::Text3, std::string()); }
+
+void Form1::Command4_Click() {
+  if (HideHintShown == 0) {
+    view_.MessageBox(kHideHint, MessageIcon::Information);
+    HideHintShown = 1;
+    CloseAllowed = 1;
+  }
+  view_.SetVisible(false);
+}
+
+void Form1::Image1_MouseDown() {
+  view_.ShowPicture(Picture::Dragging);
+  view_.SetDragCursor(true);
+  FramedWindow = 0;
+  view_.SetTimer1(true);
+}
+
+void Form1::Image1_MouseUp() {
+  view_.ShowPicture(Picture::Idle);
+  view_.SetDragCursor(false);
+  view_.SetTimer1(false);
+  picker::InvertWindowFrame(FramedWindow);
+}
+
+void Form1::Timer1_Timer() {
+  const picker::Inspection found = picker::InspectWindowUnderCursor();
+  PickedWindow = found.window;
+  view_.SetText(TextBox::Text1, std::to_string(PickedWindow));
+  view_.SetText(TextBox::Text3, found.className);
+  view_.SetText(TextBox::Text2, found.title);
+  if (FramedWindow != PickedWindow) {
+    picker::InvertWindowFrame(FramedWindow);
+    picker::InvertWindowFrame(PickedWindow);
+    FramedWindow = PickedWindow;
+  }
+}
+
+void Form1::Timer2_Timer() { rules::SweepTick(Settings); }
+
+void Form1::Timer3_Timer() {
+  const int down = (platform::GetAsyncKeyState(platform::kVkShift) & 0x8000) &
+                   (platform::GetAsyncKeyState(platform::kVkMenu) & 0x8000) &
+                   (platform::GetAsyncKeyState(platform::kVkZ) & 0x8000);
+  if (down != 0) view_.SetVisible(true);
+}
+
+int Form1::Form_Unload() {
+  if (CloseAllowed == 0) {
+    CloseAllowed = 1;
+    view_.MessageBox(kCloseHint, MessageIcon::None);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace mainwindow

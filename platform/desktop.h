@@ -1,0 +1,78 @@
+#pragma once
+// Desktop window services. The operations carry the names of the Win32
+// functions they stand for; texts are bytes in the ANSI code page. Each binary
+// links exactly one backend: platform/win32, platform/x11 or the fake desktop
+// of the tests.
+#include <cstdint>
+
+namespace platform {
+
+// A window of the window system; 0 is no window. Win32 handles are 32-bit
+// significant; X window ids fit as well.
+using WindowHandle = std::int32_t;
+
+struct Point {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+struct Rect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+};
+
+inline constexpr std::uint32_t kWmClose = 0x0010;
+inline constexpr std::int32_t kVkShift = 0x10;
+inline constexpr std::int32_t kVkMenu = 0x12;  // Alt
+inline constexpr std::int32_t kVkZ = 0x5A;
+inline constexpr std::uint32_t kDwmwaExtendedFrameBounds = 9;
+
+// --- Connection to the window system -------------------------------------
+// Win32 needs none of this; on X11 the backend keeps a connection of its own.
+// OpenDesktop is idempotent and returns false when there is no display.
+bool OpenDesktop();
+// A descriptor that becomes readable when the window system has news for the
+// backend, -1 when there is none to watch (Win32).
+int DesktopEventFd();
+// Handles whatever the window system sent; call when DesktopEventFd is
+// readable. Never blocks.
+void PumpDesktopEvents();
+// False once the connection is lost (X server gone).
+bool DesktopAlive();
+void CloseDesktop();
+
+// --- Lookup and close requests (sweep, Add) ------------------------------
+// A top-level window whose class and/or title match, whole string and not
+// case-sensitive; nullptr is a wildcard, never both. 0 when none matches.
+WindowHandle FindWindowA(const char* className, const char* windowName);
+// Queues a message and returns at once. Handle 0 and the desktop itself are
+// never sent anything. Non-zero when queued.
+std::int32_t PostMessageA(WindowHandle hWnd, std::uint32_t msg, std::uintptr_t wParam,
+                          std::intptr_t lParam);
+
+// --- Inspection (picker) -------------------------------------------------
+bool GetCursorPos(Point* point);
+WindowHandle WindowFromPoint(Point point);
+// Copy at most size-1 bytes and a NUL; return the bytes copied, 0 on failure.
+std::int32_t GetClassNameA(WindowHandle hWnd, char* buffer, std::int32_t size);
+std::int32_t GetWindowTextA(WindowHandle hWnd, char* buffer, std::int32_t size);
+
+// --- Keyboard (recall hotkey) --------------------------------------------
+// Bit 0x8000 set while the key is down; virtual-key codes as on Windows.
+std::int16_t GetAsyncKeyState(std::int32_t virtualKey);
+
+// --- Frame drawing (picker highlight) ------------------------------------
+// 0 with the visible frame bounds in *rect when attribute 9 is asked for and
+// known; any other result means "fall back to GetWindowRect".
+std::int32_t DwmGetWindowAttribute(WindowHandle hWnd, std::uint32_t attribute, void* value,
+                                   std::uint32_t size);
+// The window rectangle in screen pixels; *rect untouched and false on failure.
+bool GetWindowRect(WindowHandle hWnd, Rect* rect);
+// Inverts a band `width` pixels wide along the inside of `rect` on the screen
+// (Win32: GetDC(0), R2_NOT, a PS_INSIDEFRAME pen, the hollow brush). Drawing
+// the same band twice restores the screen. An empty rectangle draws nothing.
+void InvertScreenFrame(const Rect& rect, std::int32_t width);
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#include "rules/rule_store.h"
+
+#include "settings/executable_folder.h"
+
+namespace rules {
+
+std::string RuleFileName() {
+  std::string name = settings::ExecutableFolder();
+  name += settings::PathSeparator();
+  name += kFileName;
+  return name;
+}
+
+void OpenRuleStore(settings::cInifile& Settings) { OpenRuleStore(Settings, RuleFileName()); }
+
+void OpenRuleStore(settings::cInifile& Settings, const std::string& fileName) {
+  Settings.Path(fileName);
+  Settings.Section(std::string(kSectionName));
+}
+
+std::string ReadSlot(settings::cInifile& Settings, int slot) {
+  Settings.Key(std::to_string(slot));
+  return Settings.Value();
+}
+
+void AppendRule(settings::cInifile& Settings, const std::string& className,
+                const std::string& windowTitle) {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (ReadSlot(Settings, slot).empty()) {
+      std::string value = className + "," + windowTitle;
+      Settings.Value(value);
+      return;
+    }
+  }
+}
+
+CloseRule SplitRule(std::string_view value) {
+  const auto firstComma = value.find(',');
+  if (firstComma == std::string_view::npos) return {std::string(value), std::string()};
+  const auto title = value.substr(firstComma + 1);
+  return {std::string(value.substr(0, firstComma)), std::string(title.substr(0, title.find(',')))};
+}
+
+}  // namespace rules

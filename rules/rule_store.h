@@ -1,0 +1,56 @@
+#pragma once
+// The persistent list of close rules: section "Quillfen" of config.ini beside
+// the executable, keys "0" to "1000", each value a class name, a comma and a
+// window title. The list ends at the first empty slot.
+#include <string>
+#include <string_view>
+
+#include "settings/ini_file.h"
+
+namespace rules {
+
+inline constexpr std::string_view kSectionName = "Quillfen";
+inline constexpr std::string_view kFileName = "config.ini";
+inline constexpr int kSlotCount = 1001;
+
+// A rule; an empty side matches any window on that side.
+struct CloseRule {
+  std::string className;
+  std::string windowTitle;
+};
+
+// The executable's folder followed by the separator and "config.ini".
+std::string RuleFileName();
+
+// Points Settings at the rule file and section. Reads nothing: a missing file
+// is an empty list.
+void OpenRuleStore(settings::cInifile& Settings);
+void OpenRuleStore(settings::cInifile& Settings, const std::string& fileName);
+
+// Stores className "," windowTitle in the first empty slot; a full list
+// stores nothing. Failures show only in Settings.LastReturnCode().
+void AppendRule(settings::cInifile& Settings, const std::string& className,
+                const std::string& windowTitle);
+
+// Splits a stored value at its commas: field 0 is the class, field 1 the
+// title, further fields are ignored. A value without a comma (a hand edit such
+// as "0=Notepad", or a rule whose class name filled the whole read) is a
+// class-only rule.
+CloseRule SplitRule(std::string_view value);
+
+// Reads slot `slot` of the list; empty when the slot is empty or absent.
+std::string ReadSlot(settings::cInifile& Settings, int slot);
+
+// Hands each rule of the list to `visit` in slot order, up to the first empty
+// slot. `visit` returns false to stop the walk.
+template <typename Visit>
+void WalkRules(settings::cInifile& Settings, Visit&& visit) {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    // Two reads per rule, one for the end test and one for the split, so that
+    // a hand edit between them is seen as a whole.
+    if (ReadSlot(Settings, slot).empty()) return;
+    if (!visit(SplitRule(Settings.Value()))) return;
+  }
+}
+
+}  // namespace rules

@@ -1,0 +1,60 @@
+#pragma once
+// An in-memory desktop behind platform/desktop.h for unit tests: windows with
+// a class, a title and a rectangle in stacking order (first is topmost), a
+// cursor, a keyboard, and a record of every close request and frame drawn.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+
+namespace fake {
+
+struct Window {
+  platform::WindowHandle handle = 0;
+  std::string className;  // ANSI bytes, as the backends see them
+  std::string title;
+  platform::Rect rect;
+  bool topLevel = true;
+  // Visible frame bounds when the "composition facility" knows them.
+  bool hasFrameBounds = false;
+  platform::Rect frameBounds;
+};
+
+struct PostedMessage {
+  platform::WindowHandle window = 0;
+  std::uint32_t message = 0;
+};
+
+struct DrawnFrame {
+  platform::Rect rect;
+  std::int32_t width = 0;
+};
+
+class Desktop {
+ public:
+  // The one desktop the platform functions see; Reset() empties it.
+  static Desktop& Instance();
+  void Reset();
+
+  // Adds a window on top of the others and returns its handle.
+  platform::WindowHandle AddWindow(std::string className, std::string title,
+                                   platform::Rect rect = {}, bool topLevel = true);
+  void RemoveWindow(platform::WindowHandle handle);
+  Window* Find(platform::WindowHandle handle);
+
+  std::vector<Window> windows;  // topmost first
+  platform::Point cursor;
+  std::vector<std::int32_t> keysDown;
+  std::vector<PostedMessage> posted;
+  std::vector<DrawnFrame> frames;
+  int findCalls = 0;
+  // Runs before each lookup returns: lets a test make a window vanish between
+  // the lookup and the close request.
+  void (*onFind)(platform::WindowHandle found) = nullptr;
+
+ private:
+  platform::WindowHandle next_ = 0x1000;
+};
+
+}  // namespace fake
