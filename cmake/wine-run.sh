@@ -1,9 +1,9 @@
 #!/bin/bash
 # Runs a Windows program under Wine in the build's own prefix.
-# The prefix is made once, under a lock, so parallel tests do not race on it.
+# The unit-test prefix (build/wineprefix) is made once, under a lock, so
 set -u
-build_dir=${QUILLFEN_WINE_BUILD_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build/windows}
-export WINEPREFIX=${WINEPREFIX:-$build_dir/wineprefix}
+repo=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX=${WINEPREFIX:-$repo/build/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 mkdir -p "$WINEPREFIX"
