@@ -1,6 +1,7 @@
 #!/bin/bash
-# Runs a Windows program under Wine in the build's own prefix.
-# The unit-test prefix (build/wineprefix) is made once, under a lock, so
+# Runs a Windows program under Wine. The unit-test prefix (build/wineprefix)
+# is made once, under a lock, so parallel tests do not race on it. End-to-end
+# suites set WINEPREFIX to prefixes of their own.
 set -u
 repo=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$repo/build/wineprefix}
