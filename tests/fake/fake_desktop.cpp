@@ -82,9 +82,9 @@ WindowHandle FindWindowA(const char* className, const char* windowName) {
 
 std::int32_t PostMessageA(WindowHandle hWnd, std::uint32_t msg, std::uintptr_t, std::intptr_t) {
   Desktop& d = Desktop::Instance();
-  if (d.Find(hWnd) == nullptr) return 0;
-  d.posted.push_back({hWnd, msg});
-  return 1;
+  const bool delivered = d.Find(hWnd) != nullptr;
+  d.posted.push_back({hWnd, msg, delivered});
+  return delivered ? 1 : 0;
 }
 
 bool GetCursorPos(Point* point) {

@@ -21,9 +21,12 @@ struct Window {
   platform::Rect frameBounds;
 };
 
+// Every post is recorded, those to no window (handle 0, a window gone) too,
+// so that tests see one request per rule per tick.
 struct PostedMessage {
   platform::WindowHandle window = 0;
   std::uint32_t message = 0;
+  bool delivered = false;
 };
 
 struct DrawnFrame {
