@@ -1,0 +1,110 @@
+#include "settings/ini_document.h"
+
+#include "settings/code_page.h"
+
+namespace settings {
+namespace {
+
+std::string_view CutAtNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && IsIniSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view TrimLeft(std::string_view s) {
+  while (!s.empty() && IsIniSpace(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+std::vector<IniLine> SplitLines(std::string_view text) {
+  std::vector<IniLine> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    IniLine line;
+    line.begin = pos;
+    const std::size_t brk = text.find_first_of("\r\n", pos);
+    line.end = brk == std::string_view::npos ? text.size() : brk;
+    line.next = line.end;
+    if (line.next < text.size()) {
+      line.next += (text[line.next] == '\r' && line.next + 1 < text.size() && text[line.next + 1] == '\n') ? 2 : 1;
+    }
+    lines.push_back(line);
+    pos = line.next;
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool IsIniSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\x1A';
+}
+
+std::string_view TrimIni(std::string_view s) { return TrimLeft(TrimRight(s)); }
+
+std::string FoldCase(std::string_view name) {
+  std::string folded(name);
+  const bool doubleByte = AnsiCodePage() != kCodePageUtf8 && AnsiCodePage() >= 932 && AnsiCodePage() <= 950;
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(folded[i]);
+    if (c >= 'A' && c <= 'Z') {
+      folded[i] = static_cast<char>(c + ('a' - 'A'));
+    } else if (doubleByte && c >= 0x81 && CutWithoutSplitting(std::string_view(folded).substr(i, 2), 1) == 0) {
+      ++i;
+    }
+  }
+  return folded;
+}
+
+const IniEntry* IniSection::find(std::string_view name) const {
+  const auto it = firstEntry.find(FoldCase(name));
+  return it == firstEntry.end() ? nullptr : &entries[it->second];
+}
+
+const IniSection* IniDocument::find(std::string_view name) const {
+  const auto it = firstSection.find(FoldCase(name));
+  return it == firstSection.end() ? nullptr : &sections[it->second];
+}
+
+IniDocument ParseIni(std::string text) {
+  IniDocument doc;
+  doc.text = std::move(text);
+  doc.lines = SplitLines(doc.text);
+  const std::string_view all = doc.text;
+  IniSection* current = nullptr;
+  for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+    const std::string_view line = TrimIni(all.substr(doc.lines[i].begin, doc.lines[i].end - doc.lines[i].begin));
+    if (line.empty()) continue;
+    const std::size_t close = line.rfind(']');
+    if (line.front() == '[' && close != std::string_view::npos && close > 0) {
+      if (current) current->endLine = i;
+      current = &doc.sections.emplace_back();
+      current->name = std::string(TrimIni(CutAtNul(line.substr(1, close - 1))));
+      current->headerLine = current->lastFilledLine = i;
+      // A section without a name cannot be asked for, so it is never found.
+      if (!current->name.empty())
+        doc.firstSection.try_emplace(FoldCase(current->name), doc.sections.size() - 1);
+      continue;
+    }
+    // Lines before the first header belong to no section.
+    if (!current) continue;
+    current->lastFilledLine = i;
+    IniEntry entry;
+    entry.line = i;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      entry.name = std::string(TrimRight(CutAtNul(line)));
+    } else {
+      entry.name = std::string(TrimRight(CutAtNul(line.substr(0, eq))));
+      entry.value = std::string(CutAtNul(TrimLeft(line.substr(eq + 1))));
+      entry.hasValue = true;
+    }
+    current->firstEntry.try_emplace(FoldCase(entry.name), current->entries.size());
+    current->entries.push_back(std::move(entry));
+  }
+  if (current) current->endLine = doc.lines.size();
+  return doc;
+}
+
+}  // namespace settings

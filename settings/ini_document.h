@@ -1,0 +1,55 @@
+#pragma once
+// A parsed settings file: its text in the ANSI code page, where each line
+// lies, and its sections and keys with lookup by case-folded name.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace settings {
+
+struct IniLine {
+  std::size_t begin = 0;  // first byte of the line
+  std::size_t end = 0;    // one past its last byte, before the line break
+  std::size_t next = 0;   // first byte after the line break (== end at the end of a file without one)
+};
+
+struct IniEntry {
+  std::string name;   // as spelt in the file, trimmed
+  std::string value;  // trimmed; quotes are kept here and stripped by reads
+  bool hasValue = false;  // false for a line without '='
+  std::size_t line = 0;
+};
+
+struct IniSection {
+  std::string name;
+  std::size_t headerLine = 0;
+  std::size_t endLine = 0;        // the next header, or the number of lines
+  std::size_t lastFilledLine = 0;  // last non-blank line, the header included
+  std::vector<IniEntry> entries;
+  std::unordered_map<std::string, std::size_t> firstEntry;  // folded name -> index into entries
+
+  const IniEntry* find(std::string_view name) const;
+};
+
+struct IniDocument {
+  std::string text;
+  std::vector<IniLine> lines;
+  std::vector<IniSection> sections;
+  std::unordered_map<std::string, std::size_t> firstSection;  // folded name -> index into sections
+
+  const IniSection* find(std::string_view name) const;
+};
+
+IniDocument ParseIni(std::string text);
+
+// Space, TAB, LF, VT, FF, CR and 0x1A, the characters a line is trimmed of.
+bool IsIniSpace(char c);
+std::string_view TrimIni(std::string_view s);
+
+// ASCII letters to lower case; the second byte of a double-byte character is
+// left alone, since it may fall in the ASCII letter range.
+std::string FoldCase(std::string_view name);
+
+}  // namespace settings

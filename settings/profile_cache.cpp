@@ -1,0 +1,88 @@
+#include "settings/profile_cache.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+#include "settings/code_page.h"
+#include "settings/file_access.h"
+#include "settings/unicode_text.h"
+
+namespace settings {
+namespace {
+
+struct CachedProfile {
+  FileStamp stamp;
+  std::uint32_t codePage = 0;
+  std::string bytes;
+  std::unique_ptr<IniDocument> doc;
+};
+
+// A program reads one file; the bound only guards against a caller that
+// walks many.
+constexpr std::size_t kMaxCachedFiles = 16;
+
+std::unordered_map<std::string, CachedProfile>& Cache() {
+  static std::unordered_map<std::string, CachedProfile> cache;
+  return cache;
+}
+
+}  // namespace
+
+DecodedProfile DecodeProfile(std::string_view bytes) {
+  DecodedProfile decoded;
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+    decoded.utf16 = true;
+    decoded.text = ToAnsi(Utf16leToUtf8(bytes.substr(2)));
+  } else {
+    decoded.text = std::string(bytes);
+  }
+  return decoded;
+}
+
+std::string EncodeProfile(std::string_view text, bool utf16) {
+  if (!utf16) return std::string(text);
+  return "\xFF\xFE" + Utf8ToUtf16le(FromAnsi(text));
+}
+
+const IniDocument* LoadProfile(const std::string& path) {
+  auto& cache = Cache();
+  const FileStamp stamp = StatFile(path);
+  if (stamp.kind != FileStamp::Kind::File) {
+    cache.erase(path);
+    return nullptr;
+  }
+  auto it = cache.find(path);
+  const std::uint32_t codePage = AnsiCodePage();
+  if (it != cache.end() && it->second.codePage == codePage && it->second.stamp == stamp &&
+      NowNs() - std::max(stamp.mtimeNs, stamp.changeNs) >= kUntrustedAgeNs)
+    return it->second.doc.get();
+
+  std::string bytes;
+  FileStamp fresh;
+  if (!ReadFileBytes(path, bytes, fresh)) {
+    cache.erase(path);
+    return nullptr;
+  }
+  if (it != cache.end() && it->second.codePage == codePage && it->second.bytes == bytes) {
+    // Recently written, but the same bytes as our copy: no need to parse again.
+    it->second.stamp = fresh;
+    return it->second.doc.get();
+  }
+  if (it == cache.end()) {
+    if (cache.size() >= kMaxCachedFiles) cache.clear();
+    it = cache.emplace(path, CachedProfile{}).first;
+  }
+  CachedProfile& entry = it->second;
+  entry.stamp = fresh;
+  entry.codePage = codePage;
+  entry.doc = std::make_unique<IniDocument>(ParseIni(DecodeProfile(bytes).text));
+  entry.bytes = std::move(bytes);
+  return entry.doc.get();
+}
+
+void ForgetProfile(const std::string& path) { Cache().erase(path); }
+
+void ForgetAllProfiles() { Cache().clear(); }
+
+}  // namespace settings
