@@ -1,0 +1,68 @@
+#pragma once
+// The top-level windows with their class, title and close protocol, kept in
+// memory so that a sweep of 1001 rules costs no round trip per rule. Events
+// keep it current: a structural change (a window created, destroyed, mapped,
+// reparented, the window manager's client list) marks it for a rescan; a
+// property change of one window marks only that window for a re-read.
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::x11 {
+
+struct Atoms;
+
+struct WindowInfo {
+  xcb_window_t window = XCB_NONE;
+  bool managed = false;
+  bool takesDeleteWindow = false;  // WM_PROTOCOLS lists WM_DELETE_WINDOW
+  bool stale = false;              // a text property changed since it was read
+  std::string className;           // res_class, UTF-8
+  std::string title;               // UTF-8
+};
+
+class WindowTable {
+ public:
+  void HandleEvent(const xcb_generic_event_t* event, xcb_window_t root, const Atoms& atoms);
+
+  // Rescans or re-reads what events marked, at most once per `minInterval`
+  // for a full rescan, so that a stream of events during one sweep cannot
+  // turn every lookup into a rescan.
+  void Refresh(xcb_connection_t* connection, xcb_window_t root, const Atoms& atoms,
+               std::chrono::milliseconds minInterval);
+
+  // The first window in lookup order whose folded class and/or title equal
+  // the given folded texts; nullptr is a wildcard. XCB_NONE when none.
+  xcb_window_t Find(const std::string* foldedClass, const std::string* foldedTitle) const;
+
+  const WindowInfo* Lookup(xcb_window_t window) const;
+  bool netCloseWindowSupported() const { return netCloseWindowSupported_; }
+  bool hasWindowManager() const { return hasWindowManager_; }
+  std::size_t size() const { return windows_.size(); }
+
+  void Clear();
+
+ private:
+  void Rescan(xcb_connection_t* connection, xcb_window_t root, const Atoms& atoms);
+  void ReadStale(xcb_connection_t* connection, const Atoms& atoms);
+  void Reindex();
+  void Remove(xcb_window_t window);
+
+  std::vector<WindowInfo> windows_;  // lookup order; removed windows have window == XCB_NONE
+  std::unordered_map<xcb_window_t, std::size_t> indexOf_;
+  std::unordered_map<std::string, std::vector<std::size_t>> byClass_;
+  std::unordered_map<std::string, std::vector<std::size_t>> byTitle_;
+  std::vector<std::string> foldedTitles_;  // parallel to windows_
+  xcb_window_t wmCheckWindow_ = XCB_NONE;
+  bool hasWindowManager_ = false;
+  bool netCloseWindowSupported_ = false;
+  bool needsRescan_ = true;
+  bool anyStale_ = false;
+  std::chrono::steady_clock::time_point lastRescan_{};
+};
+
+}  // namespace platform::x11
