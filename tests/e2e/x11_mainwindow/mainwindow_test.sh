@@ -1,0 +1,165 @@
+#!/bin/bash
+# End-to-end run of the main window on a throwaway X server:
+#   mainwindow_test.sh QUILLFEN X11_SEND_CLOSE
+# One Quillfen process goes through opening, Add (Enter and Alt+A, with a
+# wildcard), the refused first close, hiding with the hint, the sweep while
+# hidden, recall by Alt+Shift+Z (and not by Shift+Z) and the final close.
+set -uo pipefail
+QUILLFEN=$1
+SEND_CLOSE=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+WORK=$(mktemp -d)
+source "$HERE/x_session.sh"
+
+cleanup() {
+  stop_x_session
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+FAILURES=0
+fail() {
+  echo "FAIL: $*" >&2
+  FAILURES=$((FAILURES + 1))
+}
+pass() { echo "ok: $*"; }
+
+TITLE_RE='^Quillfen V1\.00$'
+# The rule file is written beside the executable: run a copy in WORK.
+cp "$QUILLFEN" "$WORK/quillfen"
+CONFIG="$WORK/config.ini"
+
+start_x_session || exit 1
+
+# Every window titled like ours; the message boxes carry the same title.
+titled_windows() { xdotool search --name "$TITLE_RE" 2>/dev/null; }
+is_mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+is_unmapped() { ! is_mapped "$1"; }
+alive() { kill -0 "$QUILLFEN_PID" 2>/dev/null; }
+dead() { ! alive; }
+message_box() { titled_windows | grep -vx "$MAIN" | head -n1; }
+has_message_box() { [[ -n "$(message_box)" ]]; }
+no_message_box() { [[ -z "$(message_box)" ]]; }
+config_has() { grep -qxF "$1" "$CONFIG" 2>/dev/null; }
+
+# Pixel centre of a control from its twip rectangle at 96 dpi.
+centre() { echo $((($1 + $3 / 2) / 15)) $((($2 + $4 / 2) / 15)); }
+click_at() {
+  xdotool mousemove --window "$MAIN" $(centre "$@") click 1
+}
+TEXT2=(1680 480 1695 270)
+TEXT3=(1680 720 1695 270)
+COMMAND2=(3400 480 255 255)
+COMMAND4=(2880 1200 255 495)
+
+# Types into a text box after clearing it.
+fill() {
+  local box=("${@:1:4}")
+  click_at "${box[@]}"
+  xdotool key ctrl+a BackSpace
+  [[ -n "$5" ]] && xdotool type --delay 5 "$5"
+}
+
+dismiss_message_box() {
+  local box
+  box=$(message_box)
+  [[ -n "$box" ]] || return 1
+  xdotool windowactivate --sync "$box" key Return 2>/dev/null ||
+    "$SEND_CLOSE" "$box"
+  poll_until 5 no_message_box
+}
+
+# --- Opening: title, client size, focus in a text box ----------------------
+(cd "$WORK" && exec ./quillfen) >"$WORK/quillfen.log" 2>&1 &
+QUILLFEN_PID=$!
+X_PIDS=("$QUILLFEN_PID" "${X_PIDS[@]}")
+has_titled_window() { [[ -n "$(titled_windows)" ]]; }
+poll_until 10 has_titled_window || { echo "FAIL: no window titled Quillfen V1.00" >&2; exit 1; }
+MAIN=$(titled_windows | head -n1)
+poll_until 5 is_mapped "$MAIN" || fail "window not mapped"
+size=$(xwininfo -id "$MAIN" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+[[ "$size" == 304x118 ]] && pass "window opens, 304x118" || fail "client size $size, not 304x118"
+
+xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1
+
+# --- Add: Enter in a text box, then Alt+A after the title wildcard ---------
+fill "${TEXT3[@]}" "NoSuchClass"
+fill "${TEXT2[@]}" "no such, title"
+xdotool key Return
+if poll_until 5 config_has "0=NoSuchClass,no such, title" && config_has "[Quillfen]"; then
+  pass "Enter in a text box adds the rule"
+else
+  fail "Enter did not add the rule; config.ini: $(cat "$CONFIG" 2>/dev/null)"
+fi
+
+fill "${TEXT3[@]}" "XClock"
+click_at "${COMMAND2[@]}"
+xdotool key alt+a
+if poll_until 5 config_has "1=XClock,"; then
+  pass "Alt+A adds the rule, the title wildcard blanks the title"
+else
+  fail "Alt+A did not add 1=XClock,; config.ini: $(cat "$CONFIG" 2>/dev/null)"
+fi
+
+# --- The first close attempt is refused with the close hint ----------------
+"$SEND_CLOSE" "$MAIN"
+if poll_until 5 has_message_box; then
+  pass "first close shows the hint"
+  dismiss_message_box || fail "close hint not dismissed by Return"
+else
+  fail "no close hint after the first close request"
+fi
+alive && is_mapped "$MAIN" && pass "first close refused" || fail "first close was not refused"
+
+# --- Hide: the hint once, then the window is withdrawn ----------------------
+xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1
+click_at "${COMMAND4[@]}"
+if poll_until 5 has_message_box; then
+  pass "hide shows the hotkey hint"
+  dismiss_message_box || fail "hide hint not dismissed by Return"
+else
+  fail "no hint at the first hide"
+fi
+poll_until 5 is_unmapped "$MAIN" && pass "window hidden" || fail "window still mapped after hide"
+
+# --- The sweep goes on while hidden (needs the X11 desktop backend) --------
+xclock >/dev/null 2>&1 &
+XCLOCK_PID=$!
+X_PIDS=("$XCLOCK_PID" "${X_PIDS[@]}")
+if poll_until 5 eval '! kill -0 "$XCLOCK_PID" 2>/dev/null'; then
+  pass "hidden Quillfen closes xclock by rule XClock,"
+else
+  fail "xclock still running 5 s after start (sweep while hidden)"
+fi
+
+# --- Recall: Shift+Z alone does nothing, Alt+Shift+Z shows the window ------
+hold_keys() {
+  xdotool keydown "$1"
+  sleep 1.2  # held across at least two 500 ms polls
+  xdotool keyup "$1"
+}
+hold_keys shift+z
+sleep 0.6
+is_unmapped "$MAIN" && pass "Shift+Z leaves the window hidden" || fail "Shift+Z showed the window"
+hold_keys alt+shift+z
+poll_until 5 is_mapped "$MAIN" && pass "Alt+Shift+Z brings the window back" ||
+  fail "window not shown after Alt+Shift+Z"
+
+# --- After a hide, the next close ends the program at once ------------------
+"$SEND_CLOSE" "$MAIN"
+if poll_until 5 dead; then
+  pass "close after hide ends the program"
+  wait "$QUILLFEN_PID"
+  status=$?
+  ((status == 0)) || fail "exit status $status"
+else
+  fail "still running after the close that follows a hide"
+  has_message_box && fail "a hint was shown again"
+fi
+
+if ((FAILURES > 0)); then
+  echo "--- quillfen.log"; cat "$WORK/quillfen.log"
+  echo "$FAILURES failure(s)" >&2
+  exit 1
+fi
+echo "all passed"
