@@ -1,0 +1,131 @@
+# Sourced by the X11 end-to-end scripts: a throwaway Xvfb with openbox, the
+# processes a test starts, and waiting with deadlines. Everything started is
+# stopped by process id when the script exits, pass or fail.
+set -euo pipefail
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quillfen-x11.XXXXXX")
+STARTED=()
+
+session_cleanup() {
+  local i
+  for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do
+    kill "${STARTED[i]}" 2>/dev/null || true
+  done
+  for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do
+    wait "${STARTED[i]}" 2>/dev/null || true
+  done
+  rm -rf "$WORK"
+}
+trap session_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$WORK"/*.out "$WORK"/*.log; do
+    [[ -s $log ]] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+  done
+  exit 1
+}
+
+now_ms() { date +%s%3N; }
+
+# wait_until <what> <seconds> <command...>: polls the command every 50 ms.
+wait_until() {
+  local what=$1 seconds=$2
+  shift 2
+  local deadline=$(($(now_ms) + seconds * 1000))
+  until "$@"; do
+    (($(now_ms) < deadline)) || fail "timed out after ${seconds}s waiting for $what"
+    sleep 0.05
+  done
+}
+
+# holds_for <milliseconds> <command...>: the command stays true the whole time.
+holds_for() {
+  local ms=$1
+  shift
+  local end=$(($(now_ms) + ms))
+  while (($(now_ms) < end)); do
+    "$@" || return 1
+    sleep 0.1
+  done
+}
+
+# A background process of ours; its pid is remembered for the cleanup.
+started() { STARTED+=("$1"); }
+
+exited() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+  [[ $state == Z ]]
+}
+
+running() { ! exited "$1"; }
+
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+display_known() { [[ -f $WORK/display && $(wc -l <"$WORK/display") -ge 1 ]]; }
+
+# Starts Xvfb on a free display (-displayfd) and, unless told "bare", openbox.
+start_session() {
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" \
+    >"$WORK/xvfb.out" 2>&1 &
+  started $!
+  wait_until "Xvfb to pick a display" 15 display_known
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+  if [[ ${1:-} != bare ]]; then
+    openbox --sm-disable >"$WORK/openbox.out" 2>&1 &
+    started $!
+    wait_until "openbox to manage the screen" 15 wm_ready
+  fi
+}
+
+ready_line() { grep -q '^ready' "$WORK/$1.out" 2>/dev/null; }
+
+# start_target <name> [target options...]: a target window logging the close
+# requests it receives to $WORK/<name>.log; sets TARGET_PID[name] and
+# TARGET_ID[name].
+declare -A TARGET_PID TARGET_ID
+start_target() {
+  local name=$1
+  shift
+  : >"$WORK/$name.log"
+  "$HELPERS/quillfen_x11_target" --log "$WORK/$name.log" "$@" >"$WORK/$name.out" 2>&1 &
+  TARGET_PID[$name]=$!
+  started $!
+  wait_until "target $name to map" 20 ready_line "$name"
+  TARGET_ID[$name]=$(awk '/^ready/ {print $2; exit}' "$WORK/$name.out")
+}
+
+requests_of() { wc -l <"$WORK/$1.log"; }
+never_asked() { [[ ! -s $WORK/$1.log ]]; }
+target_closed() { exited "${TARGET_PID[$1]}"; }
+asked() { [[ -s $WORK/$1.log ]]; }
+
+# Rules as the program stores them: CRLF lines, section [Quillfen].
+write_rules() {
+  local file=$1
+  shift
+  {
+    printf '[Quillfen]\r\n'
+    local n=0 rule
+    for rule in "$@"; do
+      printf '%d=%s\r\n' "$n" "$rule"
+      n=$((n + 1))
+    done
+  } >"$file.tmp"
+  mv "$file.tmp" "$file"
+}
+
+start_sweeper() {
+  "$HELPERS/quillfen_sweeper" "$1" >"$WORK/sweeper.out" 2>&1 &
+  SWEEPER_PID=$!
+  started $SWEEPER_PID
+  wait_until "the sweeper to connect" 10 ready_line sweeper
+}
+
+stop_sweeper() {
+  kill -TERM "$SWEEPER_PID"
+  local status=0
+  wait "$SWEEPER_PID" || status=$?
+  [[ $status -eq 0 ]] || fail "sweeper exited with $status on SIGTERM"
+}
