@@ -68,6 +68,13 @@ FileStamp StampOf(HANDLE h) {
   s.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   s.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   s.mtimeNs = UnixNs(info.ftLastWriteTime);
+  FILE_BASIC_INFO basic;
+  if (GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
+    FILETIME change;
+    change.dwLowDateTime = static_cast<DWORD>(basic.ChangeTime.QuadPart & 0xFFFFFFFF);
+    change.dwHighDateTime = static_cast<DWORD>(basic.ChangeTime.QuadPart >> 32);
+    s.changeNs = UnixNs(change);
+  }
   return s;
 }
 

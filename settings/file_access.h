@@ -14,8 +14,8 @@ struct FileStamp {
   std::uint64_t inode = 0;   // file index on Windows
   std::uint64_t size = 0;
   std::int64_t mtimeNs = 0;  // since 1970-01-01 UTC
-  // Status change time (Linux): it moves even when someone puts the
-  // modification time back. 0 where the OS does not report it.
+  // Status change time: it moves even when someone puts the modification
+  // time back. 0 where the file system does not report it.
   std::int64_t changeNs = 0;
 
   bool operator==(const FileStamp&) const = default;

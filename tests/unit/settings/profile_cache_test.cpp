@@ -1,0 +1,86 @@
+// Reads come from a parsed copy; every change to the file must still show on
+// the next read.
+#include <string>
+
+#include "settings_test_support.h"
+
+namespace settings_test {
+namespace {
+
+class ProfileCache : public ScratchFolder {
+ protected:
+  std::string Value() { return Get("S", "k", "none", 255, File()).text; }
+};
+
+TEST_F(ProfileCache, RecentEditOfSameSizeWithModificationTimePutBack) {
+  WriteBytes(File(), "[S]\nk=aaaa\n");
+  ASSERT_EQ(Value(), "aaaa");
+  const auto stamp = fs::last_write_time(File());
+  WriteBytes(File(), "[S]\nk=bbbb\n");
+  fs::last_write_time(File(), stamp);
+  EXPECT_EQ(Value(), "bbbb");
+}
+
+TEST_F(ProfileCache, OldEditOfSameSizeWithModificationTimePutBack) {
+  WriteBytes(File(), "[S]\nk=aaaa\n");
+  SetAge(File(), std::chrono::hours(1));
+  const auto stamp = fs::last_write_time(File());
+  ASSERT_EQ(Value(), "aaaa");
+  ASSERT_EQ(Value(), "aaaa");
+  WriteBytes(File(), "[S]\nk=bbbb\n");
+  fs::last_write_time(File(), stamp);
+  EXPECT_EQ(Value(), "bbbb");
+}
+
+TEST_F(ProfileCache, FileReplacedByAnotherOfSameSizeAndTime) {
+  WriteBytes(File(), "[S]\nk=aaaa\n");
+  SetAge(File(), std::chrono::hours(1));
+  ASSERT_EQ(Value(), "aaaa");
+  WriteBytes(File("other.ini"), "[S]\nk=bbbb\n");
+  fs::last_write_time(File("other.ini"), fs::last_write_time(File()));
+  fs::rename(File("other.ini"), File());
+  EXPECT_EQ(Value(), "bbbb");
+}
+
+TEST_F(ProfileCache, EditsOfEveryKind) {
+  WriteBytes(File(), "[S]\nk=aaaa\n");
+  ASSERT_EQ(Value(), "aaaa");
+  WriteBytes(File(), "[S]\nk=longer value\n");
+  EXPECT_EQ(Value(), "longer value");
+  fs::remove(File());
+  EXPECT_EQ(Value(), "none");
+  WriteBytes(File(), "[S]\nk=back\n");
+  EXPECT_EQ(Value(), "back");
+}
+
+TEST_F(ProfileCache, OwnWritesSeenAtOnce) {
+  ASSERT_EQ(Put("S", "k", "1", File()), 1);
+  EXPECT_EQ(Value(), "1");
+  ASSERT_EQ(Put("S", "k", "2", File()), 1);
+  EXPECT_EQ(Value(), "2");
+  ASSERT_EQ(Put("S", "k", nullptr, File()), 1);
+  EXPECT_EQ(Value(), "none");
+  ASSERT_EQ(Put("S", "k", "3", File()), 1);
+  ASSERT_EQ(Put("S", nullptr, nullptr, File()), 1);
+  EXPECT_EQ(Value(), "none");
+}
+
+TEST_F(ProfileCache, FlushCallDropsCopiesAndReturnsZero) {
+  WriteBytes(File(), "[S]\nk=aaaa\n");
+  ASSERT_EQ(Value(), "aaaa");
+  EXPECT_EQ(Put(nullptr, nullptr, nullptr, File()), 0);
+  EXPECT_EQ(Value(), "aaaa");
+}
+
+TEST_F(ProfileCache, CodePageChangeReparses) {
+  // 0x81 0x41 and 0x81 0x61 are two different characters in code page 936,
+  // though their second bytes look like 'A' and 'a'.
+  WriteBytes(File(), "[S]\n\x81\x41=upper\n\x81\x61=lower\n");
+  settings::OverrideAnsiCodePage(settings::kCodePageUtf8);
+  EXPECT_EQ(Get("S", "\x81\x61", "", 255, File()).text, "upper");
+  settings::OverrideAnsiCodePage(settings::kCodePageGbk);
+  EXPECT_EQ(Get("S", "\x81\x61", "", 255, File()).text, "lower");
+}
+
+}  // namespace
+}  // namespace settings_test
