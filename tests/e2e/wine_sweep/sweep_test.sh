@@ -1,8 +1,9 @@
 #!/bin/bash
 # The rule sweep under Wine against real windows: Wine's notepad closed by a
 # class-only rule, a window with a Chinese title closed by a title-only rule,
-# and a window that ignores WM_CLOSE asked again on every 500 ms tick. The
-# rules are read from a GBK config.ini with CRLF line ends beside the sweeper.
+# a window that ignores WM_CLOSE asked again on every 500 ms tick, and no rule
+# after a "," slot applied. The rules are read from a GBK config.ini with CRLF
+# line ends beside the sweeper.
 # usage: sweep_test.sh SWEEPER_EXE TARGET_EXE WORK_DIR
 set -euo pipefail
 sweeper_exe=$1 target_exe=$2 work=$3
@@ -27,7 +28,10 @@ start_target stubborn --class QuillfenStubborn --title "$stubborn_title" --ignor
 
 mkdir -p "$run/bin"
 cp "$sweeper_exe" "$run/bin/quillfen_sweeper.exe"
-printf '[Quillfen]\r\n0=Notepad,\r\n1=,%s\r\n2=,%s\r\n' "$zh_title" "$stubborn_title" |
+# Slot 3 holds ",": the tick ends there, so the warm-up window named by slot 4
+# must never be asked to close.
+printf '[Quillfen]\r\n0=Notepad,\r\n1=,%s\r\n2=,%s\r\n3=,\r\n4=,warm-up\r\n' \
+  "$zh_title" "$stubborn_title" |
   iconv -f UTF-8 -t GBK >"$run/bin/config.ini"
 
 swept_at=$(now_ms)
@@ -60,6 +64,5 @@ echo "ignored window: $in_window requests in 3 s, median gap ${median_gap} ms," 
 ((median_gap >= 400 && median_gap <= 650)) || fail "median gap $median_gap ms is not near 500 ms"
 file_has "$run/stubborn.log" '^destroyed' && fail "the window that ignores WM_CLOSE was destroyed"
 
-# No rule names the warm-up window: it must not have been asked to close.
-file_has "$run/warm-up.log" '^close ' && fail "a window that matches no rule got WM_CLOSE"
+file_has "$run/warm-up.log" '^close ' && fail "a rule after \",\" was applied"
 echo "PASS"

@@ -28,6 +28,8 @@ end_session() {
   exit "$status"
 }
 trap end_session EXIT
+# A timeout or Ctrl-C must still stop the display and the prefix's processes.
+trap 'exit 143' TERM INT HUP
 
 fail() {
   echo "FAIL: $*" >&2
