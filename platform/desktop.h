@@ -14,6 +14,7 @@ using WindowHandle = std::int32_t;
 struct Point {
   std::int32_t x = 0;
   std::int32_t y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
 };
 
 struct Rect {
@@ -21,6 +22,7 @@ struct Rect {
   std::int32_t top = 0;
   std::int32_t right = 0;
   std::int32_t bottom = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 inline constexpr std::uint32_t kWmClose = 0x0010;

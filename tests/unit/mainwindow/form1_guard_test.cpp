@@ -19,6 +19,8 @@ struct GuardCase {
   std::vector<Step> steps;
 };
 
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+
 class CloseGuardTest : public Form1Test, public ::testing::WithParamInterface<GuardCase> {};
 
 TEST_P(CloseGuardTest, FollowsTheSequence) {

@@ -9,10 +9,6 @@ namespace {
 using mainwindow::Picture;
 using platform::Rect;
 
-bool operator==(const Rect& a, const Rect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 // Windows of the little desktop the drags below run over.
 const Rect kLeft{0, 0, 100, 100};
 const Rect kRight{200, 0, 300, 100};
@@ -32,6 +28,8 @@ struct PickCase {
   const char* text1;         // "" = the handle of `picked`, nullptr = unchanged
   const char* picked;        // name of the window picked last, "none" for 0
 };
+
+void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
 
 class PickerTest : public Form1Test, public ::testing::WithParamInterface<PickCase> {
  protected:

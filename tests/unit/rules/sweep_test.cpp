@@ -27,6 +27,8 @@ struct SweepCase {
   std::vector<int> expectedPosts;    // indexes into windows, -1 for "no window"
 };
 
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
+
 class SweepTest : public ::testing::TestWithParam<SweepCase> {
  protected:
   void SetUp() override {

@@ -52,7 +52,7 @@ TEST_P(CodePageCut, Case) {
   EXPECT_EQ(settings::CutWithoutSplitting(GetParam().text, GetParam().maxBytes), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CodePageCut,
+INSTANTIATE_TEST_SUITE_P(Settings, CodePageCut,
                          ::testing::Values(CutCase{936, "\xD6\xD0\xCE\xC4", 3, 2}, CutCase{936, "a\xD6\xD0", 2, 1},
                                            CutCase{936, "\xD6\xD0\xCE\xC4", 4, 4}, CutCase{936, "ab", 1, 1},
                                            CutCase{936, "\xD6", 5, 1}, CutCase{65001, "a\xE4\xB8\xAD", 3, 1},

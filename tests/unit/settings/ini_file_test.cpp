@@ -224,7 +224,7 @@ TEST_P(ClngDefault, Case) {
   EXPECT_EQ(ini.CLngDefault(GetParam().text, 7), GetParam().expected) << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ClngDefault, ::testing::ValuesIn(kClngCases));
+INSTANTIATE_TEST_SUITE_P(Settings, ClngDefault, ::testing::ValuesIn(kClngCases));
 
 }  // namespace
 }  // namespace settings_test

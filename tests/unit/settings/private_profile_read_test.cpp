@@ -87,7 +87,7 @@ TEST_P(PrivateProfileRead, Case) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Facts, PrivateProfileRead, ::testing::ValuesIn(kReadCases),
+INSTANTIATE_TEST_SUITE_P(Settings, PrivateProfileRead, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using PrivateProfileReadEdges = ScratchFolder;

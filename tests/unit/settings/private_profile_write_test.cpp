@@ -74,7 +74,7 @@ TEST_P(PrivateProfileWrite, Case) {
   EXPECT_EQ(FolderEntries().size(), c.after ? 1u : 0u) << "a temporary file was left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(Facts, PrivateProfileWrite, ::testing::ValuesIn(kWriteCases),
+INSTANTIATE_TEST_SUITE_P(Settings, PrivateProfileWrite, ::testing::ValuesIn(kWriteCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using PrivateProfileWriteEdges = ScratchFolder;

@@ -2,6 +2,7 @@
 // it was, hostile contents neither crash nor hang.
 #include <string>
 
+#include "settings/file_access.h"
 #include "settings/unicode_text.h"
 #include "settings_test_support.h"
 
@@ -118,6 +119,18 @@ TEST_F(ProfileFailure, Utf16FileTheCodePageCannotHoldIsNotRewritten) {
 TEST_F(ProfileFailure, Utf16FileWithOddLengthAndLoneSurrogate) {
   WriteBytes(File(), "\xFF\xFE[\0S\0]\0\n\0k\0=\0\x00\xD8v\0\x41"s);
   EXPECT_EQ(Get("S", "k", "", 255, File()).text, "?v?");
+}
+
+TEST_F(ProfileFailure, StaleTemporariesOfKilledWritersRemoved) {
+  const std::string prefix = settings::TemporaryNamePrefix("config.ini");
+  const std::string stale = prefix + "999-1.tmp", young = prefix + "999-2.tmp", foreign = "other.ini.~qf1-1.tmp";
+  for (const std::string& name : {stale, young, foreign}) WriteBytes(File(name), "partial");
+  SetAge(File(stale), std::chrono::hours(2));
+  SetAge(File(foreign), std::chrono::hours(2));
+  ASSERT_EQ(Put("S", "k", "v", File()), 1);
+  EXPECT_FALSE(fs::exists(File(stale)));
+  EXPECT_TRUE(fs::exists(File(young)));
+  EXPECT_TRUE(fs::exists(File(foreign)));
 }
 
 }  // namespace
