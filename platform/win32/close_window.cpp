@@ -11,11 +11,15 @@ namespace {
 // every window vanishes from view; on Windows the shell window answers it
 // with the shut-down dialog. The picker reports the desktop window whenever
 // the cursor is over the bare desktop, so such a rule is easy to store.
+// The class test also catches the desktop window of another desktop.
 bool IsDesktop(HWND hWnd) {
   const WindowHandle handle = win32::FromHwnd(hWnd);
   if (handle == win32::FromHwnd(::GetDesktopWindow())) return true;
   const HWND shell = ::GetShellWindow();
-  return shell != nullptr && handle == win32::FromHwnd(shell);
+  if (shell != nullptr && handle == win32::FromHwnd(shell)) return true;
+  char className[16];
+  return ::GetClassNameA(hWnd, className, sizeof className) > 0 &&
+         lstrcmpA(className, "#32769") == 0;
 }
 
 }  // namespace
