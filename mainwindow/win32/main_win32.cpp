@@ -1,3 +1,26 @@
+// Quillfen for Windows: one window, one thread, a message loop with the
+// dialog keys.
 #include <windows.h>
+#include <commctrl.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+#include "mainwindow/win32/main_window.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  // Themed controls (common controls 6, asked for by the manifest) and the
+  // tooltip class must be ready before the window is created.
+  InitCommonControls();
+  INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&classes);
+
+  mainwindow::win32::MainWindow window;
+  if (!window.Create(instance)) return 1;
+  window.Open(showCommand);
+
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (window.TranslateDialogKeys(&msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}

@@ -1,0 +1,162 @@
+#!/bin/bash
+# The Windows program's window under Wine, driven through real X input: its
+# title and size, Add by Enter and by Alt+A writing GBK rules beside the exe,
+# the sweep closing a window while the program runs and while it is hidden,
+# the close guard, hiding with its one-time hint, and recall by Alt+Shift+Z
+# (Shift+Z alone does nothing).
+# usage: mainwindow_test.sh QUILLFEN_EXE TARGET_EXE WORK_DIR
+set -euo pipefail
+quillfen_exe=$1 target_exe=$2 work=$3
+source "$(dirname "$0")/../wine_sweep/wine_session.sh"
+
+readonly title='^Quillfen V1\.00$'
+readonly ad_class=QuillfenAd ad_title="烦人的广告窗口"
+
+# Windows of the program by X id: the main window first, a message box after.
+shown_windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null || true; }
+shown_count() { shown_windows | grep -c . || true; }
+count_is() { [[ $(shown_count) -eq $1 ]]; }
+rules() { iconv -f GBK -t UTF-8 "$app/config.ini" 2>/dev/null | tr -d '\r'; }
+has_rule() { rules | grep -qx -- "$1"; }
+running() { kill -0 "$quillfen_pid" 2>/dev/null; }
+stopped() { ! running; }
+
+# poll SECONDS COMMAND...: like wait_for, but returns 1 at the deadline so
+# held keys can be let go before failing.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# geometry WINDOW: X, Y, WIDTH, HEIGHT of its X window. (xdotool's
+# getwindowgeometry counts openbox's frame in twice.)
+geometry() {
+  eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print "X=" $4 }
+    /Absolute upper-left Y/ { print "Y=" $4 } /Width:/ { print "WIDTH=" $2 }
+    /Height:/ { print "HEIGHT=" $2 }')"
+}
+
+activate() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  wait_for 5 "window $1 to take the focus" bash -c "[[ \$(xdotool getactivewindow) == $1 ]]"
+}
+
+# Dismisses the one message box of the program with Enter; fails unless one
+# is shown.
+dismiss_box() {
+  wait_for 10 "a message box titled Quillfen V1.00" bash -c \
+    "xdotool search --onlyvisible --name '$title' | grep -vx '$main' | grep -q ."
+  local box
+  box=$(shown_windows | grep -vx "$main" | head -n1)
+  activate "$box"
+  xdotool key Return
+  wait_for 10 "the message box to go" bash -c "! xdotool search --onlyvisible --name '$title' | grep -vx '$main' | grep -q ."
+}
+
+start_display
+start_wine
+warm_up
+
+app=$run/app
+mkdir -p "$app"
+cp "$quillfen_exe" "$app/quillfen.exe"
+wine "$app/quillfen.exe" >"$run/quillfen.out" 2>&1 &
+quillfen_pid=$!
+wait_for 60 "the main window" count_is 1
+main=$(shown_windows)
+
+# 4560 x 1770 twips at 96 dpi; Wine's X window is the client area.
+geometry "$main"
+[[ $WIDTH == 304 && $HEIGHT == 118 ]] || fail "client area is ${WIDTH}x$HEIGHT, expected 304x118"
+echo "window $main: client ${WIDTH}x$HEIGHT at $X,$Y"
+
+# The picker: press on Image1, drag onto a window, release. A tick shows
+# the window in the boxes and frames it; the frame is gone after the release.
+start_target ad --class "$ad_class" --title "$ad_title" --at 700,450,300,150
+ad=$(xdotool search --onlyvisible --name "^$ad_title\$" | head -n1)
+geometry "$ad"
+ad_area="$((WIDTH + 40))x$((HEIGHT + 80))+$((X - 20))+$((Y - 50))"
+ad_x=$((X + WIDTH / 2)) ad_y=$((Y + HEIGHT / 2))
+shot() { import -window root -crop "$ad_area" +repage "$run/$1.png"; }
+changed_pixels() { compare -metric AE "$run/before.png" "$run/$1.png" null: 2>&1 || true; }
+framed() { shot during; (($(changed_pixels during) > 200)); }
+unframed() { shot after; (($(changed_pixels after) < 50)); }
+activate "$main"
+shot before
+geometry "$main"
+xdotool mousemove $((X + 40)) $((Y + 40)) mousedown 1
+xdotool mousemove $((ad_x - 40)) $((ad_y - 20))
+xdotool mousemove "$ad_x" "$ad_y"
+if ! poll 10 framed; then
+  xdotool mouseup 1
+  fail "no frame around the window under the crosshair"
+fi
+xdotool mouseup 1
+wait_for 10 "the frame to be erased after the release" unframed
+
+# Add with Enter: the picked title and class become rule 0, in GBK, and the
+# picked window is asked to close.
+activate "$main"
+xdotool key Return
+wait_for 10 "rule 0 in config.ini" has_rule "0=$ad_class,$ad_title"
+rules | head -n1 | grep -qx '\[Quillfen\]' || fail "config.ini has no [Quillfen] section: $(rules)"
+LC_ALL=C grep -qF "$(printf '%s' "$ad_title" | iconv -f UTF-8 -t GBK)" "$app/config.ini" ||
+  fail "the title is not stored in GBK"
+wait_for 10 "the picked window to close" file_has "$run/ad.log" '^destroyed'
+
+# Add with Alt+A and a typed class: Tab from Text1 goes Command1, Text2, Text3.
+xdotool key Tab Tab Tab ctrl+a
+xdotool type --delay 40 "Notepad"
+xdotool key alt+a
+wait_for 10 "rule 1 in config.ini" has_rule "1=Notepad,$ad_title"
+
+# The first close is refused with the hint; the window stays.
+activate "$main"
+xdotool key alt+F4
+dismiss_box
+count_is 1 && running || fail "the first close ended the program"
+
+# Hide: the hint once, then the window goes while the sweep goes on.
+geometry "$main"
+xdotool mousemove $((X + 200)) $((Y + 96)) click 1
+dismiss_box
+wait_for 10 "the window to hide" count_is 0
+running || fail "hiding ended the program"
+# Not start_target: the sweep may close this one before it reports ready.
+wine "$target_exe" --log "$(win_path "$run/ad2.log")" --class "$ad_class" --title "$ad_title" \
+  --at 700,500,300,150 >"$run/ad2.out" 2>&1 &
+wait_for 10 "the hidden program's sweep to close a window" file_has "$run/ad2.log" '^destroyed'
+
+# Wine reports keys held through XTEST to GetAsyncKeyState only while one of
+# its windows has the X focus: a target window takes it.
+start_target focus --class QuillfenFocus --title "focus" --at 100,500,300,150
+focus=$(xdotool search --onlyvisible --name '^focus$' | head -n1)
+activate "$focus"
+
+# Shift+Z alone, held over several polls, must not bring the window back.
+xdotool keydown shift z
+held_until=$((SECONDS + 2))
+while ((SECONDS < held_until)); do
+  count_is 0 || { xdotool keyup z shift; fail "Shift+Z brought the window back"; }
+  sleep 0.1
+done
+xdotool keyup z shift
+
+xdotool keydown alt shift z
+if ! poll 10 count_is 1; then
+  xdotool keyup z shift alt
+  fail "Alt+Shift+Z did not bring the window back"
+fi
+xdotool keyup z shift alt
+echo "recalled by Alt+Shift+Z"
+
+# After a hide, the next close ends the program without a hint.
+activate "$main"
+xdotool key alt+F4
+wait_for 10 "the program to end" stopped
+count_is 0 || fail "a window titled Quillfen V1.00 is still shown"
+echo "PASS"
