@@ -48,6 +48,8 @@ const std::string kRuleKeys =
     "#hash\0" "tab\0"s;
 const std::string kSectionNames = "Quillfen\0" "Other\0" "quillfen\0" "空节\0" "中文节\0" "a]b\0"s;
 
+const std::string kSplitSection = "[S]\r\na=1\r\n[T]\r\nt=0\r\n[s]\r\nb=2\r\n";
+
 const std::string kLongAscii = "[Quillfen]\r\n0=" + std::string(300, 'x') + "\r\n";
 const std::string kLongGbk = "[Quillfen]\r\n0=" + Repeat("汉", 200) + "\r\n1=a" + Repeat("汉", 200) + "\r\n";
 
@@ -98,6 +100,11 @@ const std::vector<ReadCase>& ReadCases() {
        .text = "值"},
       {.name = "Utf16File", .file = "\xFF\xFE[Quillfen]\r\n0=记事本\r\n"s, .section = "Quillfen", .key = "0", .size = 255,
        .text = "记事本"},
+
+      {.name = "KeyOnlyInSecondDuplicateSection", .file = kSplitSection, .section = "S",
+       .key = "b", .defaultText = "d", .size = 255, .text = "d"},
+      {.name = "KeyListOfDuplicateSection", .file = kSplitSection, .section = "s", .size = 8192,
+       .text = "a\0"s},
 
       // Defaults.
       {.name = "MissingKeyGivesDefault", .file = kRules, .section = "Quillfen", .key = "1000",

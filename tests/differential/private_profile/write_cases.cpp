@@ -22,6 +22,7 @@ const std::string kBare = "noequals\r\n";
 const std::string kTail = "\r\n[Other]\r\nx=1\r\n";
 const std::string kRules = kHead + kRule0 + kMiddle + kRule1 + kName + kBare + kTail;
 
+const std::string kSplitSection = "[S]\r\na=1\r\n[T]\r\nt=0\r\n[s]\r\nb=2\r\n";
 const std::string kDuplicates = "[S]\r\na=1\r\nA=2\r\n[s]\r\na=3\r\n";
 
 constexpr const char* kInjection =
@@ -74,6 +75,13 @@ const std::vector<WriteCase>& WriteCases() {
        .succeeds = true},
       {.name = "DeleteFirstDuplicateOnly", .file = kDuplicates, .section = "S", .key = "a",
        .succeeds = true, .fileAfter = "[S]\r\nA=2\r\n[s]\r\na=3\r\n"},
+      // A key missing from the first of two same-named sections is deleted from
+      // the second, as kernel32 does; a section delete takes the first only,
+      // as every other write does.
+      {.name = "DeleteKeyOfSecondDuplicateSection", .file = kSplitSection, .section = "S",
+       .key = "b", .succeeds = true, .fileAfter = "[S]\r\na=1\r\n[T]\r\nt=0\r\n[s]\r\n"},
+      {.name = "DeleteFirstDuplicateSectionOnly", .file = kSplitSection, .section = "S",
+       .succeeds = true, .fileAfter = "[T]\r\nt=0\r\n[s]\r\nb=2\r\n"},
       {.name = "DeleteMissingKeySucceeds", .file = kRules, .section = "Quillfen", .key = "nokey",
        .succeeds = true, .fileAfter = kRules},
       {.name = "DeleteSection", .file = kRules, .section = "quillfen", .succeeds = true},
