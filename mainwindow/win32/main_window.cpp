@@ -11,8 +11,8 @@ namespace mainwindow::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"QuillfenMainWindow";
-// Image1: a child of our own that draws one icon and takes the mouse. (A
-// static with SS_NOTIFY does not get the press under Wine.)
+// Image1: a child of our own that draws the picture at the size its twips give
+// at any DPI and takes every mouse button itself, with no subclassing.
 constexpr wchar_t kPictureClassName[] = L"QuillfenPicture";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 // WS_EX_CONTROLPARENT lets the dialog manager walk into the window for Tab.
