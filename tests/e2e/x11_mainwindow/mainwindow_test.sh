@@ -5,8 +5,8 @@
 # wildcard), the refused first close, hiding with the hint, the sweep while
 # hidden, recall by Alt+Shift+Z (and not by Shift+Z) and the final close.
 set -uo pipefail
-QUILLFEN=$1
-SEND_CLOSE=$2
+QUILLFEN=$(realpath "$1")
+SEND_CLOSE=$(realpath "$2")
 HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$(mktemp -d)
 source "$HERE/x_session.sh"
