@@ -53,7 +53,20 @@ std::string Convert(std::string_view in, UINT from, UINT to) {
 }
 
 std::string ToCodePage(std::string_view utf8, std::uint32_t codePage) {
-  return Convert(SanitizeUtf8(utf8), CP_UTF8, codePage);
+  // Outside the BMP a character is two UTF-16 units, which would come out as
+  // two '?'; no ANSI code page holds one anyway.
+  std::string bmp;
+  bmp.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t len = Utf8CharLength(utf8, i);
+    if (len == 0 || len == 4) {
+      bmp += '?';
+    } else {
+      bmp.append(utf8, i, len);
+    }
+    i += len ? len : 1;
+  }
+  return Convert(bmp, CP_UTF8, codePage);
 }
 
 std::string FromCodePage(std::string_view ansi, std::uint32_t codePage) {

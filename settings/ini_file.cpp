@@ -13,16 +13,31 @@ constexpr std::uint32_t kValueBuffer = 255;
 constexpr std::uint32_t kListBuffer = 8192;
 
 // A text handed to the file, in the code page. The field keeps what the code
-// page made of it, so the program sees what the file will hold.
-std::string HandOver(std::string& field) {
-  if (IsAscii(field)) return field;
-  std::string ansi = ToAnsi(field);
-  field = FromAnsi(ansi);
-  return ansi;
-}
+// page made of it, so the program sees what the file will hold. ASCII, the
+// common case on every read of the sweep, passes without a copy.
+class HandOver {
+ public:
+  explicit HandOver(std::string& field) : text_(&field) {
+    if (IsAscii(field)) return;
+    converted_ = ToAnsi(field);
+    field = FromAnsi(converted_);
+    text_ = &converted_;
+  }
+  const char* c_str() const { return text_->c_str(); }
 
-std::string Read(const char* section, const char* key, const std::string& defaultText,
-                 std::uint32_t size, const std::string& path) {
+ private:
+  std::string converted_;
+  const std::string* text_;
+};
+
+std::string Read(const char* section, const char* key, const HandOver& defaultText,
+                 std::uint32_t size, const HandOver& path) {
+  if (size == kValueBuffer) {
+    char buffer[kValueBuffer];
+    const std::uint32_t n =
+        GetPrivateProfileStringA(section, key, defaultText.c_str(), buffer, size, path.c_str());
+    return FromAnsi(std::string_view(buffer, n));
+  }
   std::string buffer(size, '\0');
   const std::uint32_t n =
       GetPrivateProfileStringA(section, key, defaultText.c_str(), buffer.data(), size, path.c_str());
@@ -43,52 +58,52 @@ std::vector<std::string> SplitList(const std::string& list, bool keepEmpty) {
 }  // namespace
 
 std::string cInifile::Value() {
-  const std::string section = HandOver(section_);
-  const std::string key = HandOver(key_);
-  const std::string defaultText = HandOver(default_);
-  const std::string path = HandOver(path_);
+  const HandOver section(section_);
+  const HandOver key(key_);
+  const HandOver defaultText(default_);
+  const HandOver path(path_);
   return Read(section.c_str(), key.c_str(), defaultText, kValueBuffer, path);
 }
 
 void cInifile::Value(std::string& sValue) {
   std::erase(sValue, '\0');
-  const std::string value = HandOver(sValue);
-  const std::string section = HandOver(section_);
-  const std::string key = HandOver(key_);
-  const std::string path = HandOver(path_);
+  const HandOver value(sValue);
+  const HandOver section(section_);
+  const HandOver key(key_);
+  const HandOver path(path_);
   lastReturnCode_ = WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str());
 }
 
 void cInifile::DeleteKey() {
-  const std::string section = HandOver(section_);
-  const std::string key = HandOver(key_);
-  const std::string path = HandOver(path_);
+  const HandOver section(section_);
+  const HandOver key(key_);
+  const HandOver path(path_);
   lastReturnCode_ = WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, path.c_str());
 }
 
 void cInifile::DeleteSection() {
-  const std::string section = HandOver(section_);
-  const std::string path = HandOver(path_);
+  const HandOver section(section_);
+  const HandOver path(path_);
   lastReturnCode_ = WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, path.c_str());
 }
 
 std::string cInifile::INISection() {
-  const std::string section = HandOver(section_);
-  const std::string defaultText = HandOver(default_);
-  const std::string path = HandOver(path_);
+  const HandOver section(section_);
+  const HandOver defaultText(default_);
+  const HandOver path(path_);
   return Read(section.c_str(), nullptr, defaultText, kListBuffer, path);
 }
 
 void cInifile::INISection(std::string& sSection) {
-  const std::string text = HandOver(sSection);
-  const std::string section = HandOver(section_);
-  const std::string path = HandOver(path_);
+  const HandOver text(sSection);
+  const HandOver section(section_);
+  const HandOver path(path_);
   lastReturnCode_ = WritePrivateProfileStringA(section.c_str(), nullptr, text.c_str(), path.c_str());
 }
 
 std::string cInifile::Sections() {
-  const std::string defaultText = HandOver(default_);
-  const std::string path = HandOver(path_);
+  const HandOver defaultText(default_);
+  const HandOver path(path_);
   return Read(nullptr, nullptr, defaultText, kListBuffer, path);
 }
 

@@ -71,7 +71,7 @@ std::uint32_t GetPrivateProfileStringA(const char* app, const char* key, const c
                                        char* out, std::uint32_t size, const char* fileName) {
   if (!out || size == 0) return 0;
   const std::string_view fallback = PrepareDefault(defaultText);
-  const IniDocument* doc = fileName ? LoadProfile(NativePath(fileName)) : nullptr;
+  const IniDocument* doc = fileName ? LoadProfile(fileName) : nullptr;
 
   if (!app) {
     if (!doc) {

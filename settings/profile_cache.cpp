@@ -81,6 +81,20 @@ const IniDocument* LoadProfile(const std::string& path) {
   return entry.doc.get();
 }
 
+const IniDocument* LoadProfile(const char* ansiFileName) {
+  // The sweep asks for the same file thousands of times in a row; converting
+  // its name once is enough.
+  static std::string lastName;
+  static std::string lastPath;
+  static std::uint32_t lastCodePage = 0;
+  if (lastName != ansiFileName || lastCodePage != AnsiCodePage()) {
+    lastName = ansiFileName;
+    lastCodePage = AnsiCodePage();
+    lastPath = NativePath(ansiFileName);
+  }
+  return LoadProfile(lastPath);
+}
+
 void ForgetProfile(const std::string& path) { Cache().erase(path); }
 
 void ForgetAllProfiles() { Cache().clear(); }

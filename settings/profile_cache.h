@@ -24,6 +24,8 @@ inline constexpr std::int64_t kUntrustedAgeNs = 2'000'000'000;
 // The parsed file, or nullptr when there is none to read (missing, a folder,
 // unreadable, too large). Valid until the next call into the cache.
 const IniDocument* LoadProfile(const std::string& path);
+// The same for a file name in the ANSI code page, as the callers give it.
+const IniDocument* LoadProfile(const char* ansiFileName);
 
 void ForgetProfile(const std::string& path);
 void ForgetAllProfiles();

@@ -15,7 +15,6 @@ class IniFile : public ScratchFolder {
  protected:
   void SetUp() override {
     ScratchFolder::SetUp();
-    settings::OverrideAnsiCodePage(settings::kCodePageUtf8);
     ini_.Path(File());
     ini_.Section("Quillfen");
   }

@@ -92,7 +92,6 @@ TEST_F(ProfileFailure, TenMegabyteFile) {
 std::string Utf16File(const std::string& utf8) { return "\xFF\xFE" + settings::Utf8ToUtf16le(utf8); }
 
 TEST_F(ProfileFailure, Utf16FileIsReadAndStaysUtf16) {
-  settings::OverrideAnsiCodePage(settings::kCodePageUtf8);
   WriteBytes(File(), Utf16File("; 规则\r\n[Quillfen]\r\n0=窗口,标题\r\n"));
   EXPECT_EQ(Get("Quillfen", "0", "", 255, File()).text, "窗口,标题");
   ASSERT_EQ(Put("Quillfen", "1", "Cls,Title", File()), 1);

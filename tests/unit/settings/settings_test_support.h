@@ -29,10 +29,12 @@ inline void WriteBytes(const fs::path& p, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Each test gets an empty folder of its own and the system's code page back.
+// Each test gets an empty folder of its own, and runs under UTF-8 whatever
+// the machine's code page; tests of other code pages set theirs.
 class ScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override {
+    settings::OverrideAnsiCodePage(settings::kCodePageUtf8);
     static std::mt19937_64 rng(std::random_device{}());
     folder_ = fs::temp_directory_path() / ("quillfen-settings-" + std::to_string(rng()));
     fs::create_directories(folder_);
