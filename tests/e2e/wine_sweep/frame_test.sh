@@ -5,6 +5,7 @@
 # usage: frame_test.sh FRAME_PROBE_EXE TARGET_EXE WORK_DIR
 set -euo pipefail
 probe_exe=$1 target_exe=$2 work=$3
+# shellcheck source=wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 
 readonly band=3

@@ -7,6 +7,7 @@
 # usage: inspect_test.sh INSPECT_PROBE_EXE TARGET_EXE WORK_DIR
 set -euo pipefail
 probe_exe=$1 target_exe=$2 work=$3
+# shellcheck source=wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 
 readonly title="请关闭我"

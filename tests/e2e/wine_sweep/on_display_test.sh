@@ -5,6 +5,7 @@
 # usage: on_display_test.sh TEST_EXE WORK_DIR
 set -euo pipefail
 test_exe=$1 work=$2
+# shellcheck source=wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 
 start_display

@@ -7,6 +7,7 @@
 # usage: sweep_test.sh SWEEPER_EXE TARGET_EXE WORK_DIR
 set -euo pipefail
 sweeper_exe=$1 target_exe=$2 work=$3
+# shellcheck source=wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 
 readonly zh_title="烦人的广告窗口"

@@ -1,7 +1,10 @@
+# shellcheck shell=bash
 # Sourced by the Wine end-to-end scripts: a private X server with openbox and
 # a private Wine prefix under the build folder, in the zh_CN locale (ANSI code
 # page 936). Everything started here is stopped by process id on exit, even
-# on failure. Expects $work (a folder of the build tree) to be set.
+# on failure. Expects $work (a folder of the build tree) to be set, and
+# $target_exe for start_target.
+: "${work:?}"
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 bash "$repo/scripts/ensure-locales.sh"
@@ -51,15 +54,46 @@ now_ms() { date +%s%3N; }
 
 file_has() { [[ -f $1 ]] && grep -q -- "$2" "$1"; }
 
-start_display() {
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$run/display" >/dev/null 2>&1 &
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+
+# try_display: one attempt at Xvfb plus openbox; false, with both stopped and
+# their logs shown, when either does not come up within its deadline.
+try_display() {
+  local deadline
+  : >"$run/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$run/display" >"$run/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  wait_for 20 "Xvfb to report its display" test -s "$run/display"
-  export DISPLAY=:$(head -n1 "$run/display")
-  openbox --sm-disable >/dev/null 2>&1 &
-  openbox_pid=$!
-  wait_for 20 "openbox to manage the screen" \
-    bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+  deadline=$((SECONDS + 20))
+  until [[ -s $run/display ]]; do
+    if ((SECONDS >= deadline)) || ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  if [[ -s $run/display ]]; then
+    DISPLAY=:$(head -n1 "$run/display")
+    export DISPLAY
+    openbox --sm-disable >"$run/openbox.log" 2>&1 &
+    openbox_pid=$!
+    deadline=$((SECONDS + 15))
+    until wm_running; do
+      if ((SECONDS >= deadline)) || ! kill -0 "$openbox_pid" 2>/dev/null; then break; fi
+      sleep 0.1
+    done
+    wm_running && return 0
+  fi
+  echo "display attempt failed (display '$(cat "$run/display")'):" >&2
+  cat "$run/xvfb.log" "$run/openbox.log" >&2 2>/dev/null
+  [[ -n $openbox_pid ]] && kill "$openbox_pid" 2>/dev/null
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  openbox_pid=''
+  xvfb_pid=''
+  return 1
+}
+
+# The machine is shared with other X tests: a second attempt on a fresh
+# display gets past one that was disturbed.
+start_display() {
+  try_display || try_display || fail "no X display with openbox"
 }
 
 start_wine() {
@@ -81,7 +115,7 @@ win_path() { printf 'Z:%s' "${1//\//\\}"; }
 start_target() {
   local name=$1
   shift
-  wine "$target_exe" --log "$(win_path "$run/$name.log")" "$@" >"$run/$name.out" 2>&1 &
+  wine "${target_exe:?}" --log "$(win_path "$run/$name.log")" "$@" >"$run/$name.out" 2>&1 &
   wait_for 60 "target window '$name'" file_has "$run/$name.log" '^ready '
 }
 
