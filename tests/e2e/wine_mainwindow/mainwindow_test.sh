@@ -1,9 +1,9 @@
 #!/bin/bash
 # The Windows program's window under Wine, driven through real X input: its
-# title and size, Add by Enter and by Alt+A writing GBK rules beside the exe,
-# the sweep closing a window while the program runs and while it is hidden,
-# the close guard, hiding with its one-time hint, and recall by Alt+Shift+Z
-# (Shift+Z alone does nothing).
+# size at two DPIs, the picker, Add by Enter and by Alt+A writing GBK rules
+# beside the exe, the sweep closing a window while the program is hidden, the
+# close guard, hiding with its hint, and recall by Alt+Shift+Z (Shift+Z alone
+# does nothing).
 # usage: mainwindow_test.sh QUILLFEN_EXE TARGET_EXE WORK_DIR
 set -euo pipefail
 quillfen_exe=$1 target_exe=$2 work=$3
@@ -40,21 +40,23 @@ geometry() {
     /Height:/ { print "HEIGHT=" $2 }')"
 }
 
+is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
 activate() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
-  wait_for 5 "window $1 to take the focus" bash -c "[[ \$(xdotool getactivewindow) == $1 ]]"
+  wait_for 5 "window $1 to take the focus" is_active "$1"
 }
 
-# Dismisses the one message box of the program with Enter; fails unless one
-# is shown.
+# A message box of the program: a second window with its title.
+boxes() { shown_windows | grep -vx "$main" || true; }
+box_shown() { [[ -n $(boxes) ]]; }
+box_gone() { ! box_shown; }
+
+# Dismisses the program's message box with Enter; fails unless one is shown.
 dismiss_box() {
-  wait_for 10 "a message box titled Quillfen V1.00" bash -c \
-    "xdotool search --onlyvisible --name '$title' | grep -vx '$main' | grep -q ."
-  local box
-  box=$(shown_windows | grep -vx "$main" | head -n1)
-  activate "$box"
+  wait_for 10 "a message box titled Quillfen V1.00" box_shown
+  activate "$(boxes | head -n1)"
   xdotool key Return
-  wait_for 10 "the message box to go" bash -c "! xdotool search --onlyvisible --name '$title' | grep -vx '$main' | grep -q ."
+  wait_for 10 "the message box to go" box_gone
 }
 
 start_display
@@ -64,15 +66,34 @@ warm_up
 app=$run/app
 mkdir -p "$app"
 cp "$quillfen_exe" "$app/quillfen.exe"
-wine "$app/quillfen.exe" >"$run/quillfen.out" 2>&1 &
-quillfen_pid=$!
-wait_for 60 "the main window" count_is 1
-main=$(shown_windows)
 
-# 4560 x 1770 twips at 96 dpi; Wine's X window is the client area.
-geometry "$main"
-[[ $WIDTH == 304 && $HEIGHT == 118 ]] || fail "client area is ${WIDTH}x$HEIGHT, expected 304x118"
-echo "window $main: client ${WIDTH}x$HEIGHT at $X,$Y"
+# The screen's DPI for programs started from now on.
+set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+
+start_quillfen() {
+  wine "$app/quillfen.exe" >>"$run/quillfen.out" 2>&1 &
+  quillfen_pid=$!
+  wait_for 60 "the main window" count_is 1
+  main=$(shown_windows)
+}
+
+# The layout is in twips, 1440 to the inch: 4560 x 1770 twips is 304 x 118
+# pixels at 96 dpi and 456 x 177 at 144. Wine's X window is the client area.
+for size in "144 456 177" "96 304 118"; do
+  read -r dpi width height <<<"$size"
+  set_dpi "$dpi"
+  start_quillfen
+  geometry "$main"
+  [[ $WIDTH == "$width" && $HEIGHT == "$height" ]] ||
+    fail "client area at $dpi dpi is ${WIDTH}x$HEIGHT, expected ${width}x$height"
+  echo "$dpi dpi: client ${WIDTH}x$HEIGHT at $X,$Y"
+  [[ $dpi == 96 ]] && break
+  kill "$quillfen_pid"
+  wait_for 10 "the $dpi dpi instance to end" stopped
+  wait_for 10 "its window to go" count_is 0
+done
 
 # The picker: press on Image1, drag onto a window, release. A tick shows
 # the window in the boxes and frames it; the frame is gone after the release.
@@ -107,6 +128,10 @@ rules | head -n1 | grep -qx '\[Quillfen\]' || fail "config.ini has no [Quillfen]
 LC_ALL=C grep -qF "$(printf '%s' "$ad_title" | iconv -f UTF-8 -t GBK)" "$app/config.ini" ||
   fail "the title is not stored in GBK"
 wait_for 10 "the picked window to close" file_has "$run/ad.log" '^destroyed'
+
+# Esc is no command here: the window stays and takes the keys that follow (a
+# close attempt would have put up the hint instead).
+xdotool key Escape
 
 # Add with Alt+A and a typed class: Tab from Text1 goes Command1, Text2, Text3.
 xdotool key Tab Tab Tab ctrl+a
