@@ -40,7 +40,8 @@ dead() { ! alive; }
 message_box() { titled_windows | grep -vx "$MAIN" | head -n1; }
 has_message_box() { [[ -n "$(message_box)" ]]; }
 no_message_box() { [[ -z "$(message_box)" ]]; }
-config_has() { grep -qxF "$1" "$CONFIG" 2>/dev/null; }
+# The rule file has Windows line ends.
+config_has() { tr -d '\r' <"$CONFIG" 2>/dev/null | grep -qxF "$1"; }
 
 # Pixel centre of a control from its twip rectangle at 96 dpi.
 centre() { echo $((($1 + $3 / 2) / 15)) $((($2 + $4 / 2) / 15)); }
