@@ -158,6 +158,11 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
   }
   ok = ok && FlushFileBuffers(h);
   CloseHandle(h);
+  // The replacement takes over the old file's hidden and system marks.
+  const DWORD oldAttributes = GetFileAttributesW(target.c_str());
+  if (ok && oldAttributes != INVALID_FILE_ATTRIBUTES)
+    SetFileAttributesW(temporary.c_str(), oldAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                           FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
   ok = ok && MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!ok) DeleteFileW(temporary.c_str());
   return ok;

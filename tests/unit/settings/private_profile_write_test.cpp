@@ -54,6 +54,10 @@ const WriteCase kWriteCases[] = {
     {"LineBreakInKeyRefused", "[S]\na=1\n", "S", "k\nx", "v", 0, "[S]\na=1\n"},
     {"LineBreakInSectionRefused", "[S]\na=1\n", "S]\n[T", "k", "v", 0, "[S]\na=1\n"},
     {"LineBreakInDeletedKeyRefused", "[S]\na=1\n", "S", "a\n", nullptr, 0, "[S]\na=1\n"},
+    {"KeyWithEqualsRefused", "[S]\na=1\n", "S", "b=c", "v", 0, "[S]\na=1\n"},
+    {"KeyShapedLikeHeaderRefused", "[S]\na=1\n", "S", "[T]", "v", 0, "[S]\na=1\n"},
+    {"KeyWithBracketAllowed", "[S]\n", "S", "a[1]", "v", 1, "[S]\na[1]=v\r\n"},
+    {"SectionWithBracketsReadable", "", "x]y", "k", "v", 1, "[x]y]\r\nk=v\r\n"},
     {"NullSectionRefused", "[S]\na=1\n", nullptr, "a", "v", 0, "[S]\na=1\n"},
     {"FlushCallReturnsZero", "[S]\na=1\n", nullptr, nullptr, nullptr, 0, "[S]\na=1\n"},
     // Names that cannot be read back are never written.

@@ -21,6 +21,17 @@ TEST_F(ProfileCache, RecentEditOfSameSizeWithModificationTimePutBack) {
   EXPECT_EQ(Value(), "bbbb");
 }
 
+// File times advance in clock ticks of a few milliseconds: an edit in place
+// right after a read can leave size, inode and both times as they were.
+TEST_F(ProfileCache, EditsWithinOneClockTick) {
+  for (int round = 0; round < 50; ++round) {
+    WriteBytes(File(), "[S]\nk=aaaa\n");
+    ASSERT_EQ(Value(), "aaaa");
+    WriteBytes(File(), "[S]\nk=bbbb\n");
+    ASSERT_EQ(Value(), "bbbb") << "round " << round;
+  }
+}
+
 TEST_F(ProfileCache, OldEditOfSameSizeWithModificationTimePutBack) {
   WriteBytes(File(), "[S]\nk=aaaa\n");
   SetAge(File(), std::chrono::hours(1));
