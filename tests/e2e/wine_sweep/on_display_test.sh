@@ -14,6 +14,6 @@ status=0
 wine "$test_exe" >"$run/gtest.out" 2>&1 || status=$?
 tr -d '\r' <"$run/gtest.out"
 ((status == 0)) || fail "$(basename "$test_exe") failed with status $status"
-grep -q '^\[  SKIPPED \] OwnWindow' <(tr -d '\r' <"$run/gtest.out") &&
+grep -q '^\[  SKIPPED \] TopLevelWindow' <(tr -d '\r' <"$run/gtest.out") &&
   fail "cases that need a window skipped although a display is there"
 echo "PASS"

@@ -44,7 +44,8 @@ int wmain(int argc, wchar_t** argv) {
   windowClass.hInstance = ::GetModuleHandleW(nullptr);
   windowClass.lpszClassName = L"QuillfenSweeper";
   ::RegisterClassW(&windowClass);
-  // Message-only: FindWindow never returns it, so no rule can close the sweeper.
+  // Message-only: no X window and nothing on screen. (Windows leaves it out of
+  // FindWindow; Wine does not.)
   const HWND window = ::CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0,
                                         HWND_MESSAGE, nullptr, windowClass.hInstance, &Settings);
   if (window == nullptr || ::SetTimer(window, kSweepTimer, kSweepIntervalMs, nullptr) == 0) {

@@ -1,6 +1,6 @@
 // The Win32 backend against the real user32. Runs without an X display under
-// Wine: where a window cannot be created there, the cases that need one skip
-// and the end-to-end suite covers them.
+// Wine, where top-level windows cannot be created: those cases skip, and the
+// end-to-end suite runs this program again on a display.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -84,22 +84,22 @@ TEST(Frame, NoWindowHasNoBounds) {
   EXPECT_EQ(rect.bottom, 4);
 }
 
-// An ordinary hidden top-level window of this process: FindWindow lists
-// hidden windows, and no display is needed to see it.
+// A hidden window of this process. A message-only one needs no display even
+// under Wine; a top-level one (what FindWindow lists, hidden ones included)
+// needs X there, and its cases skip without one.
 class OwnWindow : public ::testing::Test {
  protected:
   static constexpr const wchar_t* kClass = L"QuillfenUnitTarget";
   static constexpr const wchar_t* kTitle = L"Quillfen unit target";
 
-  void SetUp() override {
+  void create(HWND parent) {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = ::DefWindowProcW;
     windowClass.hInstance = ::GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kClass;
     ::RegisterClassW(&windowClass);
-    window_ = ::CreateWindowExW(0, kClass, kTitle, WS_OVERLAPPEDWINDOW, 10, 20, 300, 200,
-                                nullptr, nullptr, windowClass.hInstance, nullptr);
-    if (window_ == nullptr) GTEST_SKIP() << "no window without a display here";
+    window_ = ::CreateWindowExW(0, kClass, kTitle, WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, parent,
+                                nullptr, windowClass.hInstance, nullptr);
   }
   void TearDown() override {
     if (window_ != nullptr) ::DestroyWindow(window_);
@@ -108,13 +108,29 @@ class OwnWindow : public ::testing::Test {
   HWND window_ = nullptr;
 };
 
+class MessageOnlyWindow : public OwnWindow {
+ protected:
+  void SetUp() override {
+    create(HWND_MESSAGE);
+    ASSERT_NE(window_, nullptr);
+  }
+};
+
+class TopLevelWindow : public OwnWindow {
+ protected:
+  void SetUp() override {
+    create(nullptr);
+    if (window_ == nullptr) GTEST_SKIP() << "no top-level window without a display here";
+  }
+};
+
 struct Lookup {
   const char* className;
   const char* windowName;
   bool found;
 };
 
-TEST_F(OwnWindow, FindWindowAMatchesWholeTextsIgnoringCase) {
+TEST_F(TopLevelWindow, FindWindowAMatchesWholeTextsIgnoringCase) {
   const Lookup lookups[] = {
       {"QuillfenUnitTarget", nullptr, true},
       {"quillfenunittarget", nullptr, true},
@@ -133,7 +149,7 @@ TEST_F(OwnWindow, FindWindowAMatchesWholeTextsIgnoringCase) {
   }
 }
 
-TEST_F(OwnWindow, CloseRequestReachesOurOwnWindow) {
+TEST_F(MessageOnlyWindow, CloseRequestReachesOurOwnWindow) {
   // A rule may match the program's own window; its close guard handles that.
   while (CloseRequestQueued()) {
   }
@@ -143,7 +159,7 @@ TEST_F(OwnWindow, CloseRequestReachesOurOwnWindow) {
   EXPECT_EQ(message.hwnd, window_);
 }
 
-TEST_F(OwnWindow, TextsAreCutToTheBuffer) {
+TEST_F(MessageOnlyWindow, TextsAreCutToTheBuffer) {
   char buffer[300];
   EXPECT_EQ(platform::GetClassNameA(ToHandle(window_), buffer, sizeof buffer), 18);
   EXPECT_STREQ(buffer, "QuillfenUnitTarget");
@@ -153,7 +169,7 @@ TEST_F(OwnWindow, TextsAreCutToTheBuffer) {
   EXPECT_STREQ(buffer, "Quillfen");
 }
 
-TEST_F(OwnWindow, WindowRectangleIsTheWindowsPlace) {
+TEST_F(TopLevelWindow, WindowRectangleIsTheWindowsPlace) {
   platform::Rect rect;
   ASSERT_TRUE(platform::GetWindowRect(ToHandle(window_), &rect));
   EXPECT_EQ(rect.left, 10);
@@ -162,7 +178,7 @@ TEST_F(OwnWindow, WindowRectangleIsTheWindowsPlace) {
   EXPECT_EQ(rect.bottom, 220);
 }
 
-TEST_F(OwnWindow, DestroyedWindowIsGoneFromEveryCall) {
+TEST_F(TopLevelWindow, DestroyedWindowIsGoneFromEveryCall) {
   const WindowHandle stale = ToHandle(window_);
   ::DestroyWindow(window_);
   window_ = nullptr;
