@@ -25,6 +25,8 @@ fail() {
 pass() { echo "ok: $*"; }
 
 TITLE_RE='^Quillfen V1\.00$'
+# Sanitizer builds: the font libraries' lifetime caches are no leaks of ours.
+export LSAN_OPTIONS="suppressions=$HERE/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # The rule file is written beside the executable: run a copy in WORK.
 cp "$QUILLFEN" "$WORK/quillfen"
 CONFIG="$WORK/config.ini"
