@@ -85,12 +85,15 @@ size=$(xwininfo -id "$MAIN" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x
 
 xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1
 
-# --- Add: Enter in a text box, then Alt+A after the title wildcard ---------
-fill "${TEXT3[@]}" "NoSuchClass"
-fill "${TEXT2[@]}" "no such, title"
+# --- Focus order and Enter: Text1 has the focus at open; Tab goes on to
+# Command1, Text2, Text3; Enter in a text box presses Add ------------------
+xdotool key Tab Tab
+xdotool type --delay 5 "no such, title"
+xdotool key Tab
+xdotool type --delay 5 "NoSuchClass"
 xdotool key Return
 if poll_until 5 config_has "0=NoSuchClass,no such, title" && config_has "[Quillfen]"; then
-  pass "Enter in a text box adds the rule"
+  pass "focus order from Text1, Enter in a text box adds the rule"
 else
   fail "Enter did not add the rule; config.ini: $(cat "$CONFIG" 2>/dev/null)"
 fi
@@ -102,6 +105,43 @@ if poll_until 5 config_has "1=XClock,"; then
   pass "Alt+A adds the rule, the title wildcard blanks the title"
 else
   fail "Alt+A did not add 1=XClock,; config.ini: $(cat "$CONFIG" 2>/dev/null)"
+fi
+
+# --- Picker: press on Image1, drag over xlogo, release; Add closes it ------
+# Pixel of the root window, as "r,g,b".
+pixel_at() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | awk 'NR==2{print $2}'; }
+xlogo -geometry 200x200+100+100 >/dev/null 2>&1 &
+XLOGO_PID=$!
+X_PIDS=("$XLOGO_PID" "${X_PIDS[@]}")
+xlogo_framed() { xdotool search --class '^XLogo$' >/dev/null 2>&1 && xprop -id "$(xdotool search --class '^XLogo$' | head -n1)" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+if poll_until 10 xlogo_framed; then
+  LOGO=$(xdotool search --class '^XLogo$' | head -n1)
+  read -r lx ly < <(xwininfo -id "$LOGO" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+  # A pixel of the 3-pixel band along the inside of xlogo's visible frame,
+  # halfway down its left side: client pixels, which focus changes leave alone.
+  BAND=($((lx + 1)) $((ly + 100)))
+  xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1
+  before=$(pixel_at "${BAND[@]}")
+  band_inverted() { [[ "$(pixel_at "${BAND[@]}")" != "$before" ]]; }
+  band_restored() { [[ "$(pixel_at "${BAND[@]}")" == "$before" ]]; }
+  xdotool mousemove --window "$MAIN" $(centre 360 360 480 480) mousedown 1
+  # Drag in steps as a hand would; the pointer stays grabbed by Image1.
+  read -r mx my < <(xdotool getmouselocation | sed 's/x:\([0-9]*\) y:\([0-9]*\).*/\1 \2/')
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((mx + (lx + 100 - mx) * step / 8)) $((my + (ly + 100 - my) * step / 8))
+    sleep 0.03
+  done
+  poll_until 5 band_inverted && pass "dragging frames xlogo" || fail "no inverted frame on xlogo during the drag"
+  xdotool mouseup 1
+  poll_until 5 band_restored && pass "release erases the frame" || fail "frame left on the screen after release"
+  xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1
+  xdotool key alt+a
+  poll_until 5 config_has "2=XLogo,xlogo" && pass "picked xlogo: Add stores XLogo,xlogo" ||
+    fail "Add after picking xlogo did not store 2=XLogo,xlogo; config.ini: $(cat "$CONFIG")"
+  poll_until 5 eval '! kill -0 "$XLOGO_PID" 2>/dev/null' && pass "Add asks the picked xlogo to close" ||
+    fail "xlogo still running after Add"
+else
+  fail "xlogo did not appear"
 fi
 
 # --- The first close attempt is refused with the close hint ----------------
