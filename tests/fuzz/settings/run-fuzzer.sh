@@ -7,4 +7,5 @@ rm -rf "$work"
 mkdir -p "$work/corpus" "$work/tmp"
 cp "$seeds"/* "$work/corpus/"
 TMPDIR="$work/tmp" exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
+  -dict="$(dirname "$0")/ini.dict" \
   -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus"

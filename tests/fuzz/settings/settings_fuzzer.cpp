@@ -235,11 +235,18 @@ void CheckedWrite(FuzzedDataProvider& in, const std::vector<Entry>& entries, boo
     Check(Body() == before, "refused write changed the file", call);
     return;
   }
+  // A key that would read back as another key or as a section header would
+  // shadow entries already there.
+  const std::string k = key ? Trim(*key) : "";
+  if (section && text && (k.find('=') != std::string::npos ||
+                          (k.starts_with('[') && k.find(']') != std::string::npos))) {
+    Check(result == 0, "key that reads back as something else accepted", call);
+    Check(Body() == before, "refused write changed the file", call);
+    return;
+  }
   if (!section || utf16) return;
   const std::string s = Trim(*section);
-  const bool cleanKey = key && !Trim(*key).empty() && key->find('=') == std::string::npos &&
-                        Trim(*key)[0] != '[';
-  if (s.empty() || (key && !cleanKey)) return;
+  if (s.empty() || (key && k.empty())) return;
   Check(result != 0, "write failed", call);
   if (key && text) {
     const std::string expected = ReadsBackAs(*text);
