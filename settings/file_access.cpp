@@ -55,27 +55,33 @@ std::int64_t UnixNs(FILETIME ft) {
   return (ticks - 116444736000000000LL) * 100;
 }
 
-FileStamp StampOf(HANDLE h) {
+FileStamp StampOf(DWORD attributes, std::uint64_t size, FILETIME lastWrite, FILETIME creation) {
   FileStamp s;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) {
+  s.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileStamp::Kind::Folder : FileStamp::Kind::File;
+  s.size = size;
+  s.mtimeNs = UnixNs(lastWrite);
+  s.birthNs = UnixNs(creation);
+  return s;
+}
+
+FILETIME AsFileTime(LARGE_INTEGER t) {
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(t.QuadPart & 0xFFFFFFFF);
+  ft.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(t.QuadPart) >> 32);
+  return ft;
+}
+
+// Must give the same stamp as StatFile for the same file.
+FileStamp StampOf(HANDLE h) {
+  FILE_BASIC_INFO basic;
+  LARGE_INTEGER size;
+  if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) || !GetFileSizeEx(h, &size)) {
+    FileStamp s;
     s.kind = FileStamp::Kind::Unreadable;
     return s;
   }
-  s.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileStamp::Kind::Folder
-                                                               : FileStamp::Kind::File;
-  s.device = info.dwVolumeSerialNumber;
-  s.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  s.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  s.mtimeNs = UnixNs(info.ftLastWriteTime);
-  FILE_BASIC_INFO basic;
-  if (GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
-    FILETIME change;
-    change.dwLowDateTime = static_cast<DWORD>(basic.ChangeTime.QuadPart & 0xFFFFFFFF);
-    change.dwHighDateTime = static_cast<DWORD>(basic.ChangeTime.QuadPart >> 32);
-    s.changeNs = UnixNs(change);
-  }
-  return s;
+  return StampOf(basic.FileAttributes, static_cast<std::uint64_t>(size.QuadPart), AsFileTime(basic.LastWriteTime),
+                 AsFileTime(basic.CreationTime));
 }
 
 void RemoveStaleTemporaries(const std::wstring& folder, const std::string& baseName) {
@@ -98,18 +104,20 @@ void RemoveStaleTemporaries(const std::wstring& folder, const std::string& baseN
 
 std::string NativePath(const char* ansiFileName) { return FromAnsi(ansiFileName); }
 
+// Opening a handle for the file's index costs tens of microseconds (far more
+// under Wine) and the sweep asks thousands of times a second, so the stamp
+// comes from the path: size, last-write and creation time. A file replaced by
+// another gets a creation time of its own.
 FileStamp StatFile(const std::string& path) {
-  const std::wstring w = Wide(path);
-  HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) {
     FileStamp s;
-    if (GetFileAttributesW(w.c_str()) != INVALID_FILE_ATTRIBUTES) s.kind = FileStamp::Kind::Unreadable;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) s.kind = FileStamp::Kind::Unreadable;
     return s;
   }
-  const FileStamp s = StampOf(h);
-  CloseHandle(h);
-  return s;
+  return StampOf(data.dwFileAttributes, (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+                 data.ftLastWriteTime, data.ftCreationTime);
 }
 
 bool ReadFileBytes(const std::string& path, std::string& bytes, FileStamp& stamp) {

@@ -10,12 +10,15 @@ namespace settings {
 struct FileStamp {
   enum class Kind { Missing, File, Folder, Unreadable };
   Kind kind = Kind::Missing;
-  std::uint64_t device = 0;  // volume serial number on Windows
-  std::uint64_t inode = 0;   // file index on Windows
+  // Identity (Linux); Windows, where asking costs a file handle, relies on
+  // the creation time instead.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t birthNs = 0;
   std::uint64_t size = 0;
   std::int64_t mtimeNs = 0;  // since 1970-01-01 UTC
-  // Status change time: it moves even when someone puts the modification
-  // time back. 0 where the file system does not report it.
+  // Status change time (Linux): it moves even when someone puts the
+  // modification time back.
   std::int64_t changeNs = 0;
 
   bool operator==(const FileStamp&) const = default;

@@ -55,7 +55,7 @@ const IniDocument* LoadProfile(const std::string& path) {
   auto it = cache.find(path);
   const std::uint32_t codePage = AnsiCodePage();
   if (it != cache.end() && it->second.codePage == codePage && it->second.stamp == stamp &&
-      NowNs() - std::max(stamp.mtimeNs, stamp.changeNs) >= kUntrustedAgeNs)
+      NowNs() - std::max({stamp.mtimeNs, stamp.changeNs, stamp.birthNs}) >= kUntrustedAgeNs)
     return it->second.doc.get();
 
   std::string bytes;
