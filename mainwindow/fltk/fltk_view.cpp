@@ -47,6 +47,8 @@ void FltkView::build() {
   FL_NORMAL_SIZE = fontSize_;
   Fl_Tooltip::size(fontSize_);
   fl_message_font(FL_HELVETICA, fontSize_);
+  fl_message_hotspot(0);  // let the window manager place the box, not under the pointer
+  fl_close = "确定";       // the one button of both hints: OK
 
   window_ = std::make_unique<Fl_Double_Window>(px(4560), px(1770));
   window_->xclass("Quillfen");

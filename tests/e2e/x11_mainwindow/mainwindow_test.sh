@@ -86,8 +86,10 @@ size=$(xwininfo -id "$MAIN" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x
 xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1
 
 # --- Focus order and Enter: Text1 has the focus at open; Tab goes on to
-# Command1, Text2, Text3; Enter in a text box presses Add ------------------
-xdotool key Tab Tab
+# Command1, Text2, Text3; Enter in a text box presses Add. Escape first: it is
+# no close attempt (one would raise the modal hint, which takes these keys,
+# and use up the first close below).
+xdotool key Escape Tab Tab
 xdotool type --delay 5 "no such, title"
 xdotool key Tab
 xdotool type --delay 5 "NoSuchClass"
