@@ -145,9 +145,23 @@ xdotool key alt+F4
 dismiss_box
 count_is 1 && running || fail "the first close ended the program"
 
-# Hide: the hint once, then the window goes while the sweep goes on.
-geometry "$main"
-xdotool mousemove $((X + 200)) $((Y + 96)) click 1
+# The rest of the Tab order, from Text1 (clicked): Command1, Text2, Text3,
+# then Command2 blanks the title, Command3 the class, and Command4 hides the
+# window, with the hint once. Enter in Text1 adds what the boxes hold.
+# Activated first: activation puts the focus back where it was, and under
+# Wine that can come after the click.
+click_text1() {
+  activate "$main"
+  geometry "$main"
+  xdotool mousemove $((X + 168)) $((Y + 25)) click 1
+}
+click_text1
+xdotool key Tab Tab Tab Tab space
+# Back by Shift+Tab rather than a click: under Wine a click right after a key
+# can overtake it.
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab Return
+wait_for 10 "rule 2, its title blanked by Command2" has_rule "2=Notepad,"
+xdotool key Tab Tab Tab Tab Tab space Tab space
 dismiss_box
 wait_for 10 "the window to hide" count_is 0
 running || fail "hiding ended the program"
@@ -179,8 +193,12 @@ fi
 xdotool keyup z shift alt
 echo "recalled by Alt+Shift+Z"
 
+# With both boxes blanked, Add stores ",".
+click_text1
+xdotool key Return
+wait_for 10 "rule 3 in config.ini" has_rule "3=,"
+
 # After a hide, the next close ends the program without a hint.
-activate "$main"
 xdotool key alt+F4
 wait_for 10 "the program to end" stopped
 count_is 0 || fail "a window titled Quillfen V1.00 is still shown"
