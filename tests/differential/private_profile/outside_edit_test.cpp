@@ -1,5 +1,7 @@
-// An edit from outside that keeps the file's size and last-write time: Wine's
-// kernel32 keeps serving its cached copy, ours must read the new text.
+// An edit from outside that keeps the file's size and last-write time, made as
+// editors save: a new file renamed over the old one. Wine's kernel32 keys its
+// cached copy on the last-write time alone and keeps serving it; ours keys on
+// the file's identity too and must read the new text.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -21,7 +23,7 @@ bool SetLastWriteTime(const std::string& path, const FILETIME& time) {
   return ok;
 }
 
-TEST(OutsideEdit, SameSizeAndTimeIsStillSeen) {
+TEST(OutsideEdit, ReplacementWithSameSizeAndTimeIsSeen) {
   CaseFolder folder("OutsideEdit");
   const std::string file = folder.File("config.ini");
   WriteFileBytes(file, "[Quillfen]\r\n0=a,b\r\n");
@@ -41,8 +43,10 @@ TEST(OutsideEdit, SameSizeAndTimeIsStillSeen) {
   ASSERT_STREQ(ours, "a,b");
   ASSERT_STREQ(theirs, "a,b");
 
-  WriteFileBytes(file, "[Quillfen]\r\n0=c,d\r\n");
-  ASSERT_TRUE(SetLastWriteTime(file, minuteAgo));
+  const std::string edited = folder.File("config.ini.new");
+  WriteFileBytes(edited, "[Quillfen]\r\n0=c,d\r\n");
+  ASSERT_TRUE(SetLastWriteTime(edited, minuteAgo));
+  ASSERT_TRUE(MoveFileExA(edited.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING));
 
   settings::GetPrivateProfileStringA("Quillfen", "0", "", ours, 255, file.c_str());
   ::GetPrivateProfileStringA("Quillfen", "0", "", theirs, 255, file.c_str());

@@ -29,6 +29,13 @@ constexpr const char* kInjection =
     "kernel32 writes CR and LF raw, which injects lines and sections into the file; ours "
     "refuses the write and leaves the file alone";
 
+// "[x" is a plain key while its line holds no ']'.
+const std::string kBracketKey = "[S]\r\n[x=1\r\n0=rule\r\n";
+
+constexpr const char* kReadsBackOtherwise =
+    "kernel32 writes the line as it comes, which then reads back as another key or as a "
+    "section header that takes the keys below it; ours refuses";
+
 }  // namespace
 
 const std::vector<WriteCase>& WriteCases() {
@@ -101,6 +108,13 @@ const std::vector<WriteCase>& WriteCases() {
        .text = "v", .succeeds = false, .wine = Wine::Differs, .why = kInjection},
       {.name = "CarriageReturnInSectionRefused", .file = kRules, .section = "Evil\r0=x",
        .key = "1", .text = "v", .succeeds = false, .wine = Wine::Differs, .why = kInjection},
+      {.name = "KeyWithEqualsRefused", .file = kRules, .section = "Quillfen", .key = "a=b",
+       .text = "v", .succeeds = false, .wine = Wine::Differs, .why = kReadsBackOtherwise},
+      {.name = "KeyShapedLikeHeaderRefused", .file = kRules, .section = "Quillfen", .key = "[x]",
+       .text = "v", .succeeds = false, .wine = Wine::Differs, .why = kReadsBackOtherwise},
+      {.name = "KeyAndValueMakingHeaderRefused", .file = kBracketKey, .section = "S",
+       .key = "[x", .text = "a]", .succeeds = false, .wine = Wine::Differs,
+       .why = kReadsBackOtherwise},
       {.name = "LineBreakInNewFileRefused", .file = std::nullopt, .section = "Quillfen",
        .key = "0", .text = "a\nb", .succeeds = false, .wine = Wine::Differs, .why = kInjection},
   };
