@@ -215,8 +215,10 @@ void MainWindow::applyDpi(UINT dpi) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The new icons are in place before the old ones go: the window and Image1
+// never point at a destroyed icon.
 void MainWindow::loadPictures() {
-  freePictures();
+  const HICON old[] = {idlePicture_, draggingPicture_, bigIcon_, smallIcon_};
   const int size = TwipsToPixels(480, dpi_);
   idlePicture_ = loadIcon(instance_, IDI_IDLE_PICTURE, size);
   draggingPicture_ = loadIcon(instance_, IDI_DRAGGING_PICTURE, size);
@@ -224,6 +226,9 @@ void MainWindow::loadPictures() {
   smallIcon_ = loadIcon(instance_, IDI_APPLICATION_ICON, GetSystemMetrics(SM_CXSMICON));
   SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
   SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+  for (HICON icon : old) {
+    if (icon != nullptr) DestroyIcon(icon);
+  }
 }
 
 void MainWindow::freePictures() {
