@@ -22,29 +22,37 @@ TEST_F(SettingsCrashSafety, KilledWriterLeavesOldOrNewFileWhole) {
   const std::string tail = filler + "\r\n[T]\r\nx=1\r\n";
   WriteBytes(File(), head + "0" + tail);
 
+  const auto numberIn = [&](const std::string& bytes) -> std::string {
+    if (!bytes.starts_with(head) || !bytes.ends_with(tail) || bytes.size() <= head.size() + tail.size()) return "";
+    const std::string number = bytes.substr(head.size(), bytes.size() - head.size() - tail.size());
+    return number.find_first_not_of("0123456789") == std::string::npos ? number : "";
+  };
+
   std::mt19937 rng(12345);
-  std::set<std::string> seen;
+  std::set<std::string> seen{"0"};
+  std::string last = "0";
   long next = 1;
-  for (int kill = 0; kill < 200; ++kill) {
+  for (int kill = 0; kill < 200; ++kill, next += 1000000) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      for (long n = next;; ++n) settings::WritePrivateProfileStringA("S", "k", (std::to_string(n) + filler).c_str(), File().c_str());
+      for (long n = next;; ++n)
+        settings::WritePrivateProfileStringA("S", "k", (std::to_string(n) + filler).c_str(), File().c_str());
     }
-    usleep(static_cast<useconds_t>(rng() % 6000));
+    // Let the writer finish one write, so every round tests a replacement,
+    // then kill it somewhere inside the writes that follow.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (numberIn(ReadBytes(File())) == last && std::chrono::steady_clock::now() < deadline) usleep(200);
+    usleep(static_cast<useconds_t>(rng() % 3000));
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    next += 1000000;
 
-    const std::string bytes = ReadBytes(File());
-    ASSERT_TRUE(bytes.starts_with(head) && bytes.ends_with(tail)) << "torn file after kill " << kill;
-    const std::string number = bytes.substr(head.size(), bytes.size() - head.size() - tail.size());
-    ASSERT_FALSE(number.empty());
-    ASSERT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << "kill " << kill;
-    seen.insert(number);
+    last = numberIn(ReadBytes(File()));
+    ASSERT_FALSE(last.empty()) << "torn file after kill " << kill;
+    seen.insert(last);
   }
-  EXPECT_GT(seen.size(), 20u) << "the writer hardly ever finished a write";
+  EXPECT_EQ(seen.size(), 201u) << "some writer never finished a write";
 
   // Temporaries of killed writers are young, so a normal write leaves them.
   ASSERT_EQ(Put("S", "k", "done", File()), 1);

@@ -79,6 +79,18 @@ TEST_F(IniFile, CharactersTheCodePageLacksDoNotSurvive) {
   EXPECT_EQ(ReadBytes(File()), "[\xBD\xDA?]\r\n0=\xB9\xE6\xD4\xF2 ?\r\n");
 }
 
+TEST_F(IniFile, UnsetFieldsFailSafely) {
+  settings::cInifile blank;
+  EXPECT_EQ(blank.Value(), "");
+  std::string value = "x";
+  blank.Value(value);
+  EXPECT_FALSE(blank.Success());
+  blank.Path(File());
+  blank.Value(value);
+  EXPECT_FALSE(blank.Success());
+  EXPECT_FALSE(fs::exists(File()));
+}
+
 TEST_F(IniFile, FailedWriteShowsInSuccess) {
   std::string value = "line\r\nbreak";
   ini_.Key("0");
