@@ -1,8 +1,9 @@
 #!/bin/bash
 # End-to-end run of the main window on a throwaway X server:
 #   mainwindow_test.sh QUILLFEN X11_SEND_CLOSE
-# One Quillfen process goes through opening, Add (Enter and Alt+A, with a
-# wildcard), the refused first close, hiding with the hint, the sweep while
+# One Quillfen process goes through opening (title, size, place, focus
+# order, Escape), Add (Enter and Alt+A, with a wildcard), the picker dragged
+# onto xlogo, the refused first close, hiding with the hint, the sweep while
 # hidden, recall by Alt+Shift+Z (and not by Shift+Z) and the final close.
 set -uo pipefail
 QUILLFEN=$(realpath "$1")
@@ -82,6 +83,9 @@ MAIN=$(titled_windows | head -n1)
 poll_until 5 is_mapped "$MAIN" || fail "window not mapped"
 size=$(xwininfo -id "$MAIN" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [[ "$size" == 304x118 ]] && pass "window opens, 304x118" || fail "client size $size, not 304x118"
+place=$(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x "," y}')
+# Centred on the 1280x800 screen.
+[[ "$place" == 488,341 ]] && pass "window centred" || fail "client at $place, not 488,341"
 
 xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1
 
