@@ -20,6 +20,13 @@ trap session_cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  if [[ -n ${DISPLAY:-} ]]; then
+    echo "--- display $DISPLAY" >&2
+    xprop -root _NET_CLIENT_LIST _NET_SUPPORTING_WM_CHECK >&2 2>&1 || true
+    ps -o pid,stat,wchan:32,args --ppid $$ >&2 || true
+    xwininfo -root -tree 2>&1 | grep -iE 'target|twin|edit|frame' | head -n 5 >&2 || true
+    if [[ -n ${QF_DEBUG_HOLD:-} ]]; then echo "holding $WORK" >&2; sleep "$QF_DEBUG_HOLD"; fi
+  fi
   for log in "$WORK"/*.out "$WORK"/*.log; do
     [[ -s $log ]] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
   done
@@ -61,22 +68,67 @@ exited() {
 
 running() { ! exited "$1"; }
 
+wm_gone() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
+  [[ -z $check ]] || ! xwininfo -id "$check" >/dev/null 2>&1
+}
+
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 display_known() { [[ -f $WORK/display && $(wc -l <"$WORK/display") -ge 1 ]]; }
 
-# Starts Xvfb on a free display (-displayfd) and, unless told "bare", openbox.
-start_session() {
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" \
-    >"$WORK/xvfb.out" 2>&1 &
-  started $!
-  wait_until "Xvfb to pick a display" 15 display_known
-  export DISPLAY=":$(head -n1 "$WORK/display")"
-  if [[ ${1:-} != bare ]]; then
+xvfb_settled() { display_known || exited "$XVFB_PID"; }
+
+# A display number nobody holds: no lock file, no socket file and no abstract
+# socket. Xvfb's own search from :0 is not enough on a shared machine where a
+# crashed session can leave a server whose lock file is gone.
+display_free() {
+  [[ ! -e /tmp/.X$1-lock && ! -e /tmp/.X11-unix/X$1 ]] &&
+    ! grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix
+}
+
+# openbox names its check window before it is ready, and now and then one
+# started that way never answers the first map requests: a window of ours
+# must be managed before a test begins, else openbox is started afresh.
+start_openbox() {
+  local attempt probe
+  for attempt in 1 2 3; do
     openbox --sm-disable >"$WORK/openbox.out" 2>&1 &
-    started $!
-    wait_until "openbox to manage the screen" 15 wm_ready
-  fi
+    OPENBOX_PID=$!
+    started $OPENBOX_PID
+    wait_until "openbox to name its check window" 15 wm_ready
+    "$HELPERS/quillfen_x11_target" --title "session probe" >"$WORK/probe.out" 2>&1 &
+    probe=$!
+    local deadline=$(($(now_ms) + 5000))
+    until ready_line probe || (($(now_ms) > deadline)); do sleep 0.05; done
+    kill "$probe" 2>/dev/null || true
+    wait "$probe" 2>/dev/null || true
+    ready_line probe && return 0
+    echo "openbox attempt $attempt did not manage a window; starting it again" >&2
+    kill "$OPENBOX_PID" 2>/dev/null || true
+    wait "$OPENBOX_PID" 2>/dev/null || true
+    wait_until "the old openbox to leave" 10 wm_gone
+  done
+  fail "openbox never managed a window"
+}
+
+# Starts Xvfb on a free display and, unless told "bare", openbox.
+start_session() {
+  local n=$((100 + RANDOM % 800)) tries
+  for ((tries = 0; tries < 20; tries++, n = 100 + RANDOM % 800)); do
+    display_free "$n" || continue
+    rm -f "$WORK/display"
+    Xvfb ":$n" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" \
+      >"$WORK/xvfb.out" 2>&1 &
+    XVFB_PID=$!
+    started $XVFB_PID
+    wait_until "Xvfb to start" 15 xvfb_settled
+    display_known && break
+  done
+  display_known || fail "no free display for Xvfb"
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+  [[ ${1:-} == bare ]] || start_openbox
 }
 
 ready_line() { grep -q '^ready' "$WORK/$1.out" 2>/dev/null; }
