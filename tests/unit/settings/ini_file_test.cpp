@@ -169,6 +169,48 @@ TEST_F(IniFile, ThousandSlotWalk) {
   }
 }
 
+struct RuleValueCase {
+  const char* name;
+  std::uint32_t codePage;
+  std::string stored;
+  std::string readBack;
+};
+
+void PrintTo(const RuleValueCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// How stored rules ("class,title") come back through a 255-byte read.
+const RuleValueCase kRuleValueCases[] = {
+    {"CommasInTitleKept", settings::kCodePageUtf8, "Cls,A, B,C", "Cls,A, B,C"},
+    {"BothPartsEmpty", settings::kCodePageUtf8, ",", ","},
+    {"CutInsideTitle", settings::kCodePageUtf8, std::string(250, 'c') + ",Title", std::string(250, 'c') + ",Tit"},
+    {"CutRightAfterComma", settings::kCodePageUtf8, std::string(253, 'c') + ",Title", std::string(253, 'c') + ","},
+    {"CutBeforeComma", settings::kCodePageUtf8, std::string(254, 'c') + ",Title", std::string(254, 'c')},
+    {"DoubleByteCharacterNotSplit", settings::kCodePageGbk, "a" + Repeat("中", 127) + ",T", "a" + Repeat("中", 126)},
+    {"Utf8CharacterNotSplit", settings::kCodePageUtf8, "a" + Repeat("中", 90), "a" + Repeat("中", 84)},
+    {"SurroundingSpacesOfRuleDropped", settings::kCodePageUtf8, "  Cls,Title  ", "Cls,Title"},
+    {"QuotedRuleLosesQuotes", settings::kCodePageUtf8, "\"Cls,Title\"", "Cls,Title"},
+};
+
+class IniFileRuleValues : public IniFile, public ::testing::WithParamInterface<RuleValueCase> {};
+
+TEST_P(IniFileRuleValues, Case) {
+  settings::OverrideAnsiCodePage(GetParam().codePage);
+  std::string value = GetParam().stored;
+  ini_.Key("0");
+  ini_.Value(value);
+  ASSERT_TRUE(ini_.Success());
+  EXPECT_EQ(ini_.Value(), GetParam().readBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, IniFileRuleValues, ::testing::ValuesIn(kRuleValueCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct ClngCase {
   const char* text;
   std::int32_t expected;  // the default is 7
