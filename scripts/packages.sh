@@ -13,7 +13,7 @@ TEST_PACKAGES=(
   "${RUN_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64 wine wine64
-  xvfb openbox xdotool x11-utils x11-apps imagemagick xauth
+  xvfb openbox xdotool x11-utils x11-apps imagemagick xauth libxfixes-dev
   clang libclang-rt-14-dev
   procps
 )

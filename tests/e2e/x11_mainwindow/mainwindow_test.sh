@@ -1,6 +1,6 @@
 #!/bin/bash
 # End-to-end run of the main window on a throwaway X server:
-#   mainwindow_test.sh QUILLFEN X11_SEND_CLOSE
+#   mainwindow_test.sh QUILLFEN X11_SEND_CLOSE X11_CURSOR_SHAPE
 # One Quillfen process goes through opening (title, size, place, focus
 # order, Escape), Add (Enter and Alt+A, with a wildcard), the picker dragged
 # onto xlogo, the refused first close, hiding with the hint, the sweep while
@@ -8,6 +8,7 @@
 set -uo pipefail
 QUILLFEN=$(realpath "$1")
 SEND_CLOSE=$(realpath "$2")
+CURSOR_SHAPE=$(realpath "$3")
 HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$(mktemp -d)
 source "$HERE/x_session.sh"
@@ -130,7 +131,12 @@ if poll_until 10 xlogo_framed; then
   before=$(pixel_at "${BAND[@]}")
   band_inverted() { [[ "$(pixel_at "${BAND[@]}")" != "$before" ]]; }
   band_restored() { [[ "$(pixel_at "${BAND[@]}")" == "$before" ]]; }
+  # The crosshair: 32 x 32 with its hot spot at (15, 16).
+  crosshair_shown() { [[ "$("$CURSOR_SHAPE")" == "32 32 15 16" ]]; }
+  crosshair_gone() { ! crosshair_shown; }
   xdotool mousemove --window "$MAIN" $(centre 360 360 480 480) mousedown 1
+  poll_until 5 crosshair_shown && pass "press on Image1 shows the crosshair" ||
+    fail "no crosshair after the press: cursor $("$CURSOR_SHAPE")"
   # Drag in steps as a hand would; the pointer stays grabbed by Image1.
   read -r mx my < <(xdotool getmouselocation | sed 's/x:\([0-9]*\) y:\([0-9]*\).*/\1 \2/')
   for step in 1 2 3 4 5 6 7 8; do
@@ -138,8 +144,13 @@ if poll_until 10 xlogo_framed; then
     sleep 0.03
   done
   poll_until 5 band_inverted && pass "dragging frames xlogo" || fail "no inverted frame on xlogo during the drag"
+  crosshair_shown && pass "the crosshair stays over other windows while dragging" ||
+    fail "cursor over xlogo during the drag: $("$CURSOR_SHAPE")"
   xdotool mouseup 1
   poll_until 5 band_restored && pass "release erases the frame" || fail "frame left on the screen after release"
+  xdotool mousemove --window "$MAIN" $(centre 360 360 480 480)
+  poll_until 5 crosshair_gone && pass "after the release Image1 has the default pointer" ||
+    fail "crosshair still shown over Image1 after the release"
   xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1
   xdotool key alt+a
   poll_until 5 config_has "2=XLogo,xlogo" && pass "picked xlogo: Add stores XLogo,xlogo" ||
