@@ -1,12 +1,16 @@
 /* x11_launch_timed TITLE TIMEOUT_MS COMMAND [ARGS...]: starts COMMAND and
  * prints "<milliseconds> <pid>" once a top-level window titled TITLE is
- * mapped, timed from just before the fork. The command keeps running.
- * Exit 1 when no such window is mapped in time. */
+ * mapped, timed from just before the fork. The command keeps running, its
+ * output sent to /dev/null: a caller reading ours must see the end of it.
+ * Exit 1, with the command stopped, when no such window is mapped in time. */
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -59,6 +63,8 @@ int main(int argc, char** argv) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(xcb_get_file_descriptor(c));
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDOUT_FILENO);
     execvp(argv[3], argv + 3);
     _exit(127);
   }
@@ -85,5 +91,7 @@ int main(int argc, char** argv) {
     poll(&fd, 1, (int)left + 1);
   }
   fprintf(stderr, "x11_launch_timed: no window \"%s\" mapped within %s ms\n", title, argv[2]);
+  kill(pid, SIGKILL);
+  waitpid(pid, NULL, 0);
   return 1;
 }
