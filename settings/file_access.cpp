@@ -55,20 +55,22 @@ std::int64_t UnixNs(FILETIME ft) {
   return (ticks - 116444736000000000LL) * 100;
 }
 
-FileStamp StampOf(DWORD attributes, std::uint64_t size, FILETIME lastWrite, FILETIME creation) {
-  FileStamp s;
-  s.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileStamp::Kind::Folder : FileStamp::Kind::File;
-  s.size = size;
-  s.mtimeNs = UnixNs(lastWrite);
-  s.birthNs = UnixNs(creation);
-  return s;
-}
-
-FILETIME AsFileTime(LARGE_INTEGER t) {
+std::int64_t UnixNs(LARGE_INTEGER t) {
   FILETIME ft;
   ft.dwLowDateTime = static_cast<DWORD>(t.QuadPart & 0xFFFFFFFF);
   ft.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(t.QuadPart) >> 32);
-  return ft;
+  return UnixNs(ft);
+}
+
+FileStamp StampOf(DWORD attributes, std::int64_t size, LARGE_INTEGER lastWrite, LARGE_INTEGER change,
+                  LARGE_INTEGER creation) {
+  FileStamp s;
+  s.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileStamp::Kind::Folder : FileStamp::Kind::File;
+  s.size = static_cast<std::uint64_t>(size);
+  s.mtimeNs = UnixNs(lastWrite);
+  s.changeNs = UnixNs(change);
+  s.birthNs = UnixNs(creation);
+  return s;
 }
 
 // Must give the same stamp as StatFile for the same file.
@@ -80,8 +82,7 @@ FileStamp StampOf(HANDLE h) {
     s.kind = FileStamp::Kind::Unreadable;
     return s;
   }
-  return StampOf(basic.FileAttributes, static_cast<std::uint64_t>(size.QuadPart), AsFileTime(basic.LastWriteTime),
-                 AsFileTime(basic.CreationTime));
+  return StampOf(basic.FileAttributes, size.QuadPart, basic.LastWriteTime, basic.ChangeTime, basic.CreationTime);
 }
 
 void RemoveStaleTemporaries(const std::wstring& folder, const std::string& baseName) {
@@ -100,24 +101,86 @@ void RemoveStaleTemporaries(const std::wstring& folder, const std::string& baseN
   FindClose(h);
 }
 
+// What ntdll's NtQueryFullAttributesFile reports for a path.
+struct NetworkOpenInformation {
+  LARGE_INTEGER creationTime;
+  LARGE_INTEGER lastAccessTime;
+  LARGE_INTEGER lastWriteTime;
+  LARGE_INTEGER changeTime;
+  LARGE_INTEGER allocationSize;
+  LARGE_INTEGER endOfFile;
+  ULONG fileAttributes;
+};
+
+struct NtPathName {
+  USHORT length;
+  USHORT maximumLength;
+  PWSTR buffer;
+};
+
+struct NtObjectAttributes {
+  ULONG length;
+  HANDLE rootDirectory;
+  NtPathName* objectName;
+  ULONG attributes;
+  PVOID securityDescriptor;
+  PVOID securityQualityOfService;
+};
+
+using QueryFullAttributesFile = LONG(WINAPI*)(NtObjectAttributes*, NetworkOpenInformation*);
+
+QueryFullAttributesFile FindQueryFullAttributesFile() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll ? reinterpret_cast<QueryFullAttributesFile>(
+                     reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryFullAttributesFile")))
+               : nullptr;
+}
+
+std::wstring NtPath(const std::wstring& dosPath) {
+  const DWORD n = GetFullPathNameW(dosPath.c_str(), 0, nullptr, nullptr);
+  std::wstring full(n, L'\0');
+  full.resize(GetFullPathNameW(dosPath.c_str(), n, full.data(), nullptr));
+  if (full.starts_with(L"\\\\?\\")) return L"\\??\\" + full.substr(4);
+  if (full.starts_with(L"\\\\")) return L"\\??\\UNC\\" + full.substr(2);
+  return L"\\??\\" + full;
+}
+
+constexpr LONG kNameNotFound = static_cast<LONG>(0xC0000034);
+constexpr LONG kPathNotFound = static_cast<LONG>(0xC000003A);
+
 }  // namespace
 
 std::string NativePath(const char* ansiFileName) { return FromAnsi(ansiFileName); }
 
-// Opening a handle for the file's index costs tens of microseconds (far more
-// under Wine) and the sweep asks thousands of times a second, so the stamp
-// comes from the path: size, last-write and creation time. A file replaced by
-// another gets a creation time of its own.
+// The sweep asks thousands of times a second, and opening a handle for the
+// file index costs tens of microseconds (hundreds under Wine). Asking by name
+// gives the change time as well, which moves whenever the file is written,
+// renamed or has its times set, and so stands in for the index.
 FileStamp StatFile(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) {
-    FileStamp s;
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) s.kind = FileStamp::Kind::Unreadable;
+  static const QueryFullAttributesFile query = FindQueryFullAttributesFile();
+  static std::string lastPath;
+  static std::wstring lastNtPath;
+  FileStamp s;
+  if (!query) {
+    s.kind = FileStamp::Kind::Unreadable;
     return s;
   }
-  return StampOf(data.dwFileAttributes, (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
-                 data.ftLastWriteTime, data.ftCreationTime);
+  if (path != lastPath) {
+    lastNtPath = NtPath(Wide(path));
+    lastPath = path;
+  }
+  NtPathName name{static_cast<USHORT>(lastNtPath.size() * sizeof(wchar_t)),
+                  static_cast<USHORT>(lastNtPath.size() * sizeof(wchar_t)), lastNtPath.data()};
+  NtObjectAttributes attributes{sizeof(NtObjectAttributes), nullptr, &name, 0x40 /* OBJ_CASE_INSENSITIVE */,
+                                nullptr, nullptr};
+  NetworkOpenInformation info;
+  const LONG status = query(&attributes, &info);
+  if (status < 0) {
+    if (status != kNameNotFound && status != kPathNotFound) s.kind = FileStamp::Kind::Unreadable;
+    return s;
+  }
+  return StampOf(info.fileAttributes, info.endOfFile.QuadPart, info.lastWriteTime, info.changeTime,
+                 info.creationTime);
 }
 
 bool ReadFileBytes(const std::string& path, std::string& bytes, FileStamp& stamp) {

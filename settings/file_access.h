@@ -10,15 +10,15 @@ namespace settings {
 struct FileStamp {
   enum class Kind { Missing, File, Folder, Unreadable };
   Kind kind = Kind::Missing;
-  // Identity (Linux); Windows, where asking costs a file handle, relies on
-  // the creation time instead.
+  // Identity (Linux). Windows would need a file handle per question; there the
+  // change time stands in, as a file that replaces another has its own.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  std::int64_t birthNs = 0;
+  std::int64_t birthNs = 0;  // creation time (Windows)
   std::uint64_t size = 0;
   std::int64_t mtimeNs = 0;  // since 1970-01-01 UTC
-  // Status change time (Linux): it moves even when someone puts the
-  // modification time back.
+  // Status change time: it moves even when someone puts the modification
+  // time back.
   std::int64_t changeNs = 0;
 
   bool operator==(const FileStamp&) const = default;

@@ -75,19 +75,12 @@ std::optional<std::string> DeleteIniKey(const IniDocument& doc, std::string_view
 }
 
 std::optional<std::string> DeleteIniSection(const IniDocument& doc, std::string_view section) {
-  std::string text;
-  std::size_t copied = 0;
-  bool any = false;
-  for (const IniSection& s : doc.sections) {
-    if (s.name.empty() || !SameName(s.name, section)) continue;
-    const std::size_t from = doc.lines[s.headerLine].begin;
-    const std::size_t to = s.endLine < doc.lines.size() ? doc.lines[s.endLine].begin : doc.text.size();
-    text.append(doc.text, copied, from - copied);
-    copied = to;
-    any = true;
-  }
-  if (!any) return std::nullopt;
-  text.append(doc.text, copied, std::string::npos);
+  const IniSection* found = doc.find(section);
+  if (!found) return std::nullopt;
+  const std::size_t from = doc.lines[found->headerLine].begin;
+  const std::size_t to = found->endLine < doc.lines.size() ? doc.lines[found->endLine].begin : doc.text.size();
+  std::string text = doc.text;
+  text.erase(from, to - from);
   return text;
 }
 

@@ -19,7 +19,7 @@ std::optional<std::string> SetIniValue(const IniDocument& doc, std::string_view 
 std::optional<std::string> DeleteIniKey(const IniDocument& doc, std::string_view section,
                                         std::string_view key);
 
-// Removes every section of that name: its header and all its lines.
+// Removes the first section of that name: its header and all its lines.
 std::optional<std::string> DeleteIniSection(const IniDocument& doc, std::string_view section);
 
 }  // namespace settings

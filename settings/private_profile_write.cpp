@@ -38,10 +38,11 @@ int WritePrivateProfileStringA(const char* app, const char* key, const char* tex
   const std::string_view section = setting ? TrimIni(app) : std::string_view(app);
   const std::string_view keyName = !key ? std::string_view() : setting ? TrimIni(key) : std::string_view(key);
   if (section.empty() || (key && keyName.empty())) return 0;
-  // A key holding '=' would be read back as another key, and one shaped like
-  // "[x]" as a section header.
+  // A key holding '=' would be read back as another key, and a line such as
+  // "[x=a]" as a section header.
   if (setting && (keyName.find('=') != std::string_view::npos ||
-                  (keyName.front() == '[' && keyName.find(']') != std::string_view::npos)))
+                  (keyName.front() == '[' && (keyName.find(']') != std::string_view::npos ||
+                                              std::strchr(text, ']') != nullptr))))
     return 0;
 
   const std::string path = NativePath(fileName);

@@ -32,16 +32,7 @@ TEST_F(ProfileCache, EditsWithinOneClockTick) {
   }
 }
 
-// Windows stamps a file by size and times only (a handle for its index
-// costs too much per read), so a forged old time goes unseen there.
-#ifdef _WIN32
-#define SKIP_WITHOUT_FILE_IDENTITY() GTEST_SKIP() << "file identity is not checked on Windows"
-#else
-#define SKIP_WITHOUT_FILE_IDENTITY() static_cast<void>(0)
-#endif
-
 TEST_F(ProfileCache, OldEditOfSameSizeWithModificationTimePutBack) {
-  SKIP_WITHOUT_FILE_IDENTITY();
   WriteBytes(File(), "[S]\nk=aaaa\n");
   SetAge(File(), std::chrono::hours(1));
   const auto stamp = fs::last_write_time(File());
@@ -53,7 +44,6 @@ TEST_F(ProfileCache, OldEditOfSameSizeWithModificationTimePutBack) {
 }
 
 TEST_F(ProfileCache, FileReplacedByAnotherOfSameSizeAndTime) {
-  SKIP_WITHOUT_FILE_IDENTITY();
   WriteBytes(File(), "[S]\nk=aaaa\n");
   SetAge(File(), std::chrono::hours(1));
   ASSERT_EQ(Value(), "aaaa");
