@@ -4,7 +4,8 @@
 # One Quillfen process goes through opening (title, size, place, focus
 # order, Escape), Add (Enter and Alt+A, with a wildcard), the picker dragged
 # onto xlogo, the refused first close, hiding with the hint, the sweep while
-# hidden, recall by Alt+Shift+Z (and not by Shift+Z) and the final close.
+# hidden, recall by Alt+Shift+Z (and not by Shift+Z), a second hide without
+# the hint and the close of the hidden window.
 set -uo pipefail
 QUILLFEN=$(realpath "$1")
 SEND_CLOSE=$(realpath "$2")
@@ -205,15 +206,24 @@ hold_keys alt+shift+z
 poll_until 5 is_mapped "$MAIN" && pass "Alt+Shift+Z brings the window back" ||
   fail "window not shown after Alt+Shift+Z"
 
-# --- After a hide, the next close ends the program at once ------------------
+# --- A second hide shows no hint (one would hold the window up until
+# dismissed); a close request to the hidden window ends the program ---------
+xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1
+click_at "${COMMAND4[@]}"
+if poll_until 5 is_unmapped "$MAIN" && no_message_box; then
+  pass "second hide: hidden at once, no hint"
+else
+  fail "second hide showed a hint or did not hide"
+  dismiss_message_box
+fi
 "$SEND_CLOSE" "$MAIN"
 if poll_until 5 dead; then
-  pass "close after hide ends the program"
+  pass "close request to the hidden window ends the program"
   wait "$QUILLFEN_PID"
   status=$?
   ((status == 0)) || fail "exit status $status"
 else
-  fail "still running after the close that follows a hide"
+  fail "still running after a close request to the hidden window"
   has_message_box && fail "a hint was shown again"
 fi
 
