@@ -1,6 +1,7 @@
 #include "settings/unicode_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace settings {
 
@@ -57,15 +58,31 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 bool IsAscii(std::string_view s) {
-  for (const char ch : s)
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  // Eight bytes at a time: every read of the sweep passes four texts here.
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ULL) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
   return true;
 }
 
 std::string SanitizeUtf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t len = Utf8CharLength(s, i);
+    if (len == 0) break;
+    i += len;
+  }
+  std::string out(s.substr(0, i));
+  while (i < s.size()) {
     const std::size_t len = Utf8CharLength(s, i);
     if (len == 0) {
       out += '?';
