@@ -8,7 +8,9 @@ IDLE_SECONDS=${2:-60}
 HELPERS=$BUILD/tests/helpers/x11
 source "$(dirname "$0")/../../tests/e2e/x11_sweep/x11_session.sh"
 
-managed_at_least() { (($(xprop -root _NET_CLIENT_LIST | tr , '\n' | grep -c 0x) >= $1)); }
+managed_at_least() {
+  (($(xprop -root _NET_CLIENT_LIST | tr , '\n' | grep -c 0x) >= $1)) || { nudge_wm; false; }
+}
 
 start_session
 "$HELPERS/quillfen_x11_target" --count 200 --class bench,BenchTarget --title "Bench window" \

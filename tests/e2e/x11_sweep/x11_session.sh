@@ -25,7 +25,6 @@ fail() {
     xprop -root _NET_CLIENT_LIST _NET_SUPPORTING_WM_CHECK >&2 2>&1 || true
     ps -o pid,stat,wchan:32,args --ppid $$ >&2 || true
     xwininfo -root -tree 2>&1 | grep -iE 'target|twin|edit|frame' | head -n 5 >&2 || true
-    if [[ -n ${QF_DEBUG_HOLD:-} ]]; then echo "holding $WORK" >&2; sleep "$QF_DEBUG_HOLD"; fi
   fi
   for log in "$WORK"/*.out "$WORK"/*.log; do
     [[ -s $log ]] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
@@ -68,12 +67,6 @@ exited() {
 
 running() { ! exited "$1"; }
 
-wm_gone() {
-  local check
-  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
-  [[ -z $check ]] || ! xwininfo -id "$check" >/dev/null 2>&1
-}
-
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 display_known() { [[ -f $WORK/display && $(wc -l <"$WORK/display") -ge 1 ]]; }
@@ -88,29 +81,11 @@ display_free() {
     ! grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix
 }
 
-# openbox names its check window before it is ready, and now and then one
-# started that way never answers the first map requests: a window of ours
-# must be managed before a test begins, else openbox is started afresh.
 start_openbox() {
-  local attempt probe
-  for attempt in 1 2 3; do
-    openbox --sm-disable >"$WORK/openbox.out" 2>&1 &
-    OPENBOX_PID=$!
-    started $OPENBOX_PID
-    wait_until "openbox to name its check window" 15 wm_ready
-    "$HELPERS/quillfen_x11_target" --title "session probe" >"$WORK/probe.out" 2>&1 &
-    probe=$!
-    local deadline=$(($(now_ms) + 5000))
-    until ready_line probe || (($(now_ms) > deadline)); do sleep 0.05; done
-    kill "$probe" 2>/dev/null || true
-    wait "$probe" 2>/dev/null || true
-    ready_line probe && return 0
-    echo "openbox attempt $attempt did not manage a window; starting it again" >&2
-    kill "$OPENBOX_PID" 2>/dev/null || true
-    wait "$OPENBOX_PID" 2>/dev/null || true
-    wait_until "the old openbox to leave" 10 wm_gone
-  done
-  fail "openbox never managed a window"
+  openbox --sm-disable >"$WORK/openbox.out" 2>&1 &
+  OPENBOX_PID=$!
+  started $OPENBOX_PID
+  wait_until "openbox to manage the screen" 15 wm_ready
 }
 
 # Starts Xvfb on a free display and, unless told "bare", openbox.
@@ -119,7 +94,10 @@ start_session() {
   for ((tries = 0; tries < 20; tries++, n = 100 + RANDOM % 800)); do
     display_free "$n" || continue
     rm -f "$WORK/display"
-    Xvfb ":$n" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" \
+    # -noreset: by default the server resets whenever its last client leaves,
+    # and a window manager that connects during the reset never manages a
+    # window (the polling xprop is often that last client).
+    Xvfb ":$n" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$WORK/display" \
       >"$WORK/xvfb.out" 2>&1 &
     XVFB_PID=$!
     started $XVFB_PID
@@ -133,6 +111,16 @@ start_session() {
 
 ready_line() { grep -q '^ready' "$WORK/$1.out" 2>/dev/null; }
 
+# openbox 3.6 can leave a map request that arrived during its start-up in
+# Xlib's queue and sleep on the socket until the next event comes: a root
+# property change is that event.
+nudge_wm() {
+  [[ -n ${OPENBOX_PID:-} ]] || return 0
+  xprop -root -f _QUILLFEN_NUDGE 32c -set _QUILLFEN_NUDGE "$(now_ms)" 2>/dev/null || true
+}
+
+target_mapped() { ready_line "$1" || { nudge_wm; false; }; }
+
 # start_target <name> [target options...]: a target window logging the close
 # requests it receives to $WORK/<name>.log; sets TARGET_PID[name] and
 # TARGET_ID[name].
@@ -144,7 +132,7 @@ start_target() {
   "$HELPERS/quillfen_x11_target" --log "$WORK/$name.log" "$@" >"$WORK/$name.out" 2>&1 &
   TARGET_PID[$name]=$!
   started $!
-  wait_until "target $name to map" 20 ready_line "$name"
+  wait_until "target $name to map" 20 target_mapped "$name"
   TARGET_ID[$name]=$(awk '/^ready/ {print $2; exit}' "$WORK/$name.out")
 }
 

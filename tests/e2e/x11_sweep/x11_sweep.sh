@@ -75,7 +75,9 @@ case_hand_edit() {
   stop_sweeper
 }
 
-managed_at_least() { (($(xprop -root _NET_CLIENT_LIST | tr , '\n' | grep -c 0x) >= $1)); }
+managed_at_least() {
+  (($(xprop -root _NET_CLIENT_LIST | tr , '\n' | grep -c 0x) >= $1)) || { nudge_wm; false; }
+}
 
 case_real_clients() {
   write_rules "$RULES" "XClock," ",XLOGO" ",消息窗口" ",Señal" "QuillfenNoProtocol,"
