@@ -235,11 +235,11 @@ void CheckedWrite(FuzzedDataProvider& in, const std::vector<Entry>& entries, boo
     Check(Body() == before, "refused write changed the file", call);
     return;
   }
-  // A key that would read back as another key or as a section header would
-  // shadow entries already there.
+  // A key that would read back as another key, or a line that would read as
+  // a section header, would shadow entries already there.
   const std::string k = key ? Trim(*key) : "";
   if (section && text && (k.find('=') != std::string::npos ||
-                          (k.starts_with('[') && k.find(']') != std::string::npos))) {
+                          (k.starts_with('[') && (k + *text).find(']') != std::string::npos))) {
     Check(result == 0, "key that reads back as something else accepted", call);
     Check(Body() == before, "refused write changed the file", call);
     return;
