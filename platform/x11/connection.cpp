@@ -147,7 +147,16 @@ bool DesktopAlive() {
 
 void CloseDesktop() {
   Backend& backend = TheBackend();
-  if (backend.connection != nullptr) xcb_disconnect(backend.connection);
+  if (backend.connection != nullptr) {
+    // A server that sees the socket close may drop requests it has not read
+    // yet: a close request posted just before would be lost. One round trip
+    // first makes sure all of them were carried out.
+    if (!xcb_connection_has_error(backend.connection)) {
+      x11::Await(backend.connection, xcb_get_input_focus(backend.connection),
+                 xcb_get_input_focus_reply);
+    }
+    xcb_disconnect(backend.connection);
+  }
   backend = Backend();
 }
 
