@@ -2,6 +2,9 @@
 # processes a test starts, and waiting with deadlines. Everything started is
 # stopped by process id when the script exits, pass or fail.
 set -euo pipefail
+# Rule files, titles and xmessage's arguments are UTF-8; a fresh machine may
+# have no locale set at all.
+export LC_ALL=C.UTF-8
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quillfen-x11.XXXXXX")
 STARTED=()
