@@ -43,28 +43,57 @@ bool IsIniSpace(char c) {
 
 std::string_view TrimIni(std::string_view s) { return TrimLeft(TrimRight(s)); }
 
-std::string FoldCase(std::string_view name) {
-  std::string folded(name);
-  const bool doubleByte = AnsiCodePage() != kCodePageUtf8 && AnsiCodePage() >= 932 && AnsiCodePage() <= 950;
-  for (std::size_t i = 0; i < folded.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(folded[i]);
-    if (c >= 'A' && c <= 'Z') {
-      folded[i] = static_cast<char>(c + ('a' - 'A'));
-    } else if (doubleByte && c >= 0x81 && CutWithoutSplitting(std::string_view(folded).substr(i, 2), 1) == 0) {
+namespace {
+
+void FoldInto(std::string_view name, char* folded) {
+  const std::uint32_t cp = AnsiCodePage();
+  const bool doubleByte = cp != kCodePageUtf8 && cp >= 932 && cp <= 950;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    folded[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    if (doubleByte && c >= 0x81 && i + 1 < name.size() && CutWithoutSplitting(name.substr(i, 2), 1) == 0) {
       ++i;
+      folded[i] = name[i];
     }
   }
+}
+
+// Names the sweep asks for are short: they are folded on the stack.
+template <typename Index>
+const std::size_t* FindFolded(const Index& index, std::string_view name) {
+  constexpr std::size_t kOnStack = 64;
+  char onStack[kOnStack];
+  std::string onHeap;
+  char* folded = onStack;
+  if (name.size() > kOnStack) {
+    onHeap.resize(name.size());
+    folded = onHeap.data();
+  }
+  FoldInto(name, folded);
+  const auto it = index.find(std::string_view(folded, name.size()));
+  return it == index.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::size_t FoldedNameHash::operator()(std::string_view folded) const {
+  return std::hash<std::string_view>{}(folded);
+}
+
+std::string FoldCase(std::string_view name) {
+  std::string folded(name.size(), '\0');
+  FoldInto(name, folded.data());
   return folded;
 }
 
 const IniEntry* IniSection::find(std::string_view name) const {
-  const auto it = firstEntry.find(FoldCase(name));
-  return it == firstEntry.end() ? nullptr : &entries[it->second];
+  const std::size_t* at = FindFolded(firstEntry, name);
+  return at ? &entries[*at] : nullptr;
 }
 
 const IniSection* IniDocument::find(std::string_view name) const {
-  const auto it = firstSection.find(FoldCase(name));
-  return it == firstSection.end() ? nullptr : &sections[it->second];
+  const std::size_t* at = FindFolded(firstSection, name);
+  return at ? &sections[*at] : nullptr;
 }
 
 IniDocument ParseIni(std::string text) {

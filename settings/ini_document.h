@@ -2,6 +2,7 @@
 // A parsed settings file: its text in the ANSI code page, where each line
 // lies, and its sections and keys with lookup by case-folded name.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,7 +21,19 @@ struct IniEntry {
   std::string value;  // trimmed; quotes are kept here and stripped by reads
   bool hasValue = false;  // false for a line without '='
   std::size_t line = 0;
+  // What a read hands to cInifile, kept once made: the document lives only
+  // as long as the file and the code page stay as they were.
+  mutable std::string readBack;
+  mutable bool readBackReady = false;
 };
+
+// Lookups by a string_view, so that a name folded into a buffer on the stack
+// needs no string of its own.
+struct FoldedNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view folded) const;
+};
+using FoldedNameIndex = std::unordered_map<std::string, std::size_t, FoldedNameHash, std::equal_to<>>;
 
 struct IniSection {
   std::string name;
@@ -28,7 +41,7 @@ struct IniSection {
   std::size_t endLine = 0;        // the next header, or the number of lines
   std::size_t lastFilledLine = 0;  // last non-blank line, the header included
   std::vector<IniEntry> entries;
-  std::unordered_map<std::string, std::size_t> firstEntry;  // folded name -> index into entries
+  FoldedNameIndex firstEntry;  // folded name -> index into entries
 
   const IniEntry* find(std::string_view name) const;
 };
@@ -37,7 +50,7 @@ struct IniDocument {
   std::string text;
   std::vector<IniLine> lines;
   std::vector<IniSection> sections;
-  std::unordered_map<std::string, std::size_t> firstSection;  // folded name -> index into sections
+  FoldedNameIndex firstSection;  // folded name -> index into sections
 
   const IniSection* find(std::string_view name) const;
 };

@@ -4,40 +4,65 @@
 
 #include "settings/code_page.h"
 #include "settings/private_profile.h"
+#include "settings/profile_read.h"
 #include "settings/unicode_text.h"
 
 namespace settings {
 namespace {
 
-constexpr std::uint32_t kValueBuffer = 255;
 constexpr std::uint32_t kListBuffer = 8192;
 
+// The last conversion of one field, reused while the field holds the same
+// text in the same code page: the sweep hands over the same section and file
+// name thousands of times a second.
+struct Conversion {
+  std::uint32_t codePage = 0;
+  std::string utf8;
+  std::string ansi;
+  std::string roundTrip;
+};
+
+struct FieldConversions {
+  Conversion section;
+  Conversion key;
+  Conversion defaultText;
+  Conversion path;
+};
+
+FieldConversions& Conversions() {
+  static FieldConversions conversions;
+  return conversions;
+}
+
 // A text handed to the file, in the code page. The field keeps what the code
-// page made of it, so the program sees what the file will hold. ASCII, the
-// common case on every read of the sweep, passes without a copy.
+// page made of it, so the program sees what the file will hold. When that
+// round trip cannot change the text (ASCII, or valid UTF-8 with UTF-8 as the
+// code page) the field passes as it is.
 class HandOver {
  public:
-  explicit HandOver(std::string& field) : text_(&field) {
+  explicit HandOver(std::string& field, Conversion* memo = nullptr) : text_(&field) {
     if (IsAscii(field)) return;
-    converted_ = ToAnsi(field);
-    field = FromAnsi(converted_);
-    text_ = &converted_;
+    const std::uint32_t codePage = AnsiCodePage();
+    if (codePage == kCodePageUtf8 && IsValidUtf8(field)) return;
+    Conversion& c = memo ? *memo : own_;
+    if (!memo || c.codePage != codePage || c.utf8 != field) {
+      c.codePage = codePage;
+      c.utf8 = field;
+      c.ansi = ToAnsi(field);
+      c.roundTrip = FromAnsi(c.ansi);
+    }
+    if (field != c.roundTrip) field = c.roundTrip;
+    text_ = &c.ansi;
   }
   const char* c_str() const { return text_->c_str(); }
 
  private:
-  std::string converted_;
+  Conversion own_;
   const std::string* text_;
 };
 
 std::string Read(const char* section, const char* key, const HandOver& defaultText,
                  std::uint32_t size, const HandOver& path) {
-  if (size == kValueBuffer) {
-    char buffer[kValueBuffer];
-    const std::uint32_t n =
-        GetPrivateProfileStringA(section, key, defaultText.c_str(), buffer, size, path.c_str());
-    return FromAnsi(std::string_view(buffer, n));
-  }
   std::string buffer(size, '\0');
   const std::uint32_t n =
       GetPrivateProfileStringA(section, key, defaultText.c_str(), buffer.data(), size, path.c_str());
@@ -57,53 +82,59 @@ std::vector<std::string> SplitList(const std::string& list, bool keepEmpty) {
 
 }  // namespace
 
+// The same result as GetPrivateProfileStringA into a 255-byte buffer, taken
+// from the converted copy the cache keeps of each value.
 std::string cInifile::Value() {
-  const HandOver section(section_);
-  const HandOver key(key_);
-  const HandOver defaultText(default_);
-  const HandOver path(path_);
-  return Read(section.c_str(), key.c_str(), defaultText, kValueBuffer, path);
+  FieldConversions& memo = Conversions();
+  const HandOver section(section_, &memo.section);
+  const HandOver key(key_, &memo.key);
+  const HandOver defaultText(default_, &memo.defaultText);
+  const HandOver path(path_, &memo.path);
+  if (const IniEntry* entry = FindReadEntry(section.c_str(), key.c_str(), path.c_str()))
+    return std::string(ReadBackUtf8(*entry));
+  const std::string_view fallback = PrepareDefault(defaultText.c_str());
+  return FromAnsi(fallback.substr(0, CutWithoutSplitting(fallback, kReadBackBuffer - 1)));
 }
 
 void cInifile::Value(std::string& sValue) {
   std::erase(sValue, '\0');
   const HandOver value(sValue);
-  const HandOver section(section_);
-  const HandOver key(key_);
-  const HandOver path(path_);
+  const HandOver section(section_, &Conversions().section);
+  const HandOver key(key_, &Conversions().key);
+  const HandOver path(path_, &Conversions().path);
   lastReturnCode_ = WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str());
 }
 
 void cInifile::DeleteKey() {
-  const HandOver section(section_);
-  const HandOver key(key_);
-  const HandOver path(path_);
+  const HandOver section(section_, &Conversions().section);
+  const HandOver key(key_, &Conversions().key);
+  const HandOver path(path_, &Conversions().path);
   lastReturnCode_ = WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, path.c_str());
 }
 
 void cInifile::DeleteSection() {
-  const HandOver section(section_);
-  const HandOver path(path_);
+  const HandOver section(section_, &Conversions().section);
+  const HandOver path(path_, &Conversions().path);
   lastReturnCode_ = WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, path.c_str());
 }
 
 std::string cInifile::INISection() {
-  const HandOver section(section_);
-  const HandOver defaultText(default_);
-  const HandOver path(path_);
+  const HandOver section(section_, &Conversions().section);
+  const HandOver defaultText(default_, &Conversions().defaultText);
+  const HandOver path(path_, &Conversions().path);
   return Read(section.c_str(), nullptr, defaultText, kListBuffer, path);
 }
 
 void cInifile::INISection(std::string& sSection) {
   const HandOver text(sSection);
-  const HandOver section(section_);
-  const HandOver path(path_);
+  const HandOver section(section_, &Conversions().section);
+  const HandOver path(path_, &Conversions().path);
   lastReturnCode_ = WritePrivateProfileStringA(section.c_str(), nullptr, text.c_str(), path.c_str());
 }
 
 std::string cInifile::Sections() {
-  const HandOver defaultText(default_);
-  const HandOver path(path_);
+  const HandOver defaultText(default_, &Conversions().defaultText);
+  const HandOver path(path_, &Conversions().path);
   return Read(nullptr, nullptr, defaultText, kListBuffer, path);
 }
 

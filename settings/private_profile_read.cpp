@@ -7,6 +7,7 @@
 #include "settings/ini_document.h"
 #include "settings/private_profile.h"
 #include "settings/profile_cache.h"
+#include "settings/profile_read.h"
 
 namespace settings {
 namespace {
@@ -57,6 +58,8 @@ std::string_view StripQuotes(std::string_view s) {
   return s;
 }
 
+}  // namespace
+
 // Trailing spaces are cut, but never the first character: an all-space
 // default keeps one space, as kernel32 does.
 std::string_view PrepareDefault(const char* defaultText) {
@@ -65,12 +68,35 @@ std::string_view PrepareDefault(const char* defaultText) {
   return StripQuotes(d);
 }
 
-}  // namespace
+std::string_view ReadValueText(const IniEntry& entry) { return StripQuotes(entry.value); }
+
+const IniEntry* FindReadEntry(const char* app, const char* key, const char* fileName) {
+  const std::string_view sectionName = TrimIni(app);
+  const std::string_view keyName = TrimIni(key);
+  if (!fileName || sectionName.empty() || keyName.empty()) return nullptr;
+  const IniDocument* doc = LoadProfile(fileName);
+  const IniSection* section = doc ? doc->find(sectionName) : nullptr;
+  const IniEntry* entry = section ? section->find(keyName) : nullptr;
+  return entry && entry->hasValue ? entry : nullptr;
+}
+
+std::string_view ReadBackUtf8(const IniEntry& entry) {
+  if (!entry.readBackReady) {
+    const std::string_view text = ReadValueText(entry);
+    entry.readBack = FromAnsi(text.substr(0, CutWithoutSplitting(text, kReadBackBuffer - 1)));
+    entry.readBackReady = true;
+  }
+  return entry.readBack;
+}
 
 std::uint32_t GetPrivateProfileStringA(const char* app, const char* key, const char* defaultText,
                                        char* out, std::uint32_t size, const char* fileName) {
   if (!out || size == 0) return 0;
   const std::string_view fallback = PrepareDefault(defaultText);
+  if (app && key) {
+    const IniEntry* entry = FindReadEntry(app, key, fileName);
+    return CopyText(entry ? ReadValueText(*entry) : fallback, out, size);
+  }
   const IniDocument* doc = fileName ? LoadProfile(fileName) : nullptr;
 
   if (!app) {
@@ -84,26 +110,14 @@ std::uint32_t GetPrivateProfileStringA(const char* app, const char* key, const c
     return CopyList(names, out, size);
   }
 
-  if (!key) {
-    const IniSection* section = doc ? doc->find(app) : nullptr;
-    std::vector<std::string_view> names;
-    if (section) {
-      for (const IniEntry& e : section->entries)
-        if (e.hasValue && !e.name.starts_with(';')) names.push_back(e.name);
-    }
-    if (names.empty()) return CopyText(fallback, out, size);
-    return CopyList(names, out, size);
+  const IniSection* section = doc ? doc->find(app) : nullptr;
+  std::vector<std::string_view> names;
+  if (section) {
+    for (const IniEntry& e : section->entries)
+      if (e.hasValue && !e.name.starts_with(';')) names.push_back(e.name);
   }
-
-  const std::string_view sectionName = TrimIni(app);
-  const std::string_view keyName = TrimIni(key);
-  if (doc && !sectionName.empty() && !keyName.empty()) {
-    if (const IniSection* section = doc->find(sectionName)) {
-      const IniEntry* entry = section->find(keyName);
-      if (entry && entry->hasValue) return CopyText(StripQuotes(entry->value), out, size);
-    }
-  }
-  return CopyText(fallback, out, size);
+  if (names.empty()) return CopyText(fallback, out, size);
+  return CopyList(names, out, size);
 }
 
 }  // namespace settings

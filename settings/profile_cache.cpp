@@ -22,9 +22,32 @@ struct CachedProfile {
 // walks many.
 constexpr std::size_t kMaxCachedFiles = 16;
 
-std::unordered_map<std::string, CachedProfile>& Cache() {
-  static std::unordered_map<std::string, CachedProfile> cache;
+using ProfileMap = std::unordered_map<std::string, CachedProfile>;
+
+ProfileMap& Cache() {
+  static ProfileMap cache;
   return cache;
+}
+
+// The entry of the last read: the sweep reads one file over and over, and
+// comparing its name is cheaper than hashing it. Reset whenever entries go.
+ProfileMap::iterator& LastUsed() {
+  static ProfileMap::iterator last = Cache().end();
+  return last;
+}
+
+void Erase(const std::string& path) {
+  auto& cache = Cache();
+  LastUsed() = cache.end();
+  cache.erase(path);
+}
+
+ProfileMap::iterator Find(const std::string& path) {
+  auto& cache = Cache();
+  ProfileMap::iterator& last = LastUsed();
+  if (last != cache.end() && last->first == path) return last;
+  last = cache.find(path);
+  return last;
 }
 
 }  // namespace
@@ -49,10 +72,10 @@ const IniDocument* LoadProfile(const std::string& path) {
   auto& cache = Cache();
   const FileStamp stamp = StatFile(path);
   if (stamp.kind != FileStamp::Kind::File) {
-    cache.erase(path);
+    Erase(path);
     return nullptr;
   }
-  auto it = cache.find(path);
+  auto it = Find(path);
   const std::uint32_t codePage = AnsiCodePage();
   if (it != cache.end() && it->second.codePage == codePage && it->second.stamp == stamp &&
       NowNs() - std::max({stamp.mtimeNs, stamp.changeNs, stamp.birthNs}) >= kUntrustedAgeNs)
@@ -61,7 +84,7 @@ const IniDocument* LoadProfile(const std::string& path) {
   std::string bytes;
   FileStamp fresh;
   if (!ReadFileBytes(path, bytes, fresh)) {
-    cache.erase(path);
+    Erase(path);
     return nullptr;
   }
   if (it != cache.end() && it->second.codePage == codePage && it->second.bytes == bytes) {
@@ -71,7 +94,7 @@ const IniDocument* LoadProfile(const std::string& path) {
   }
   if (it == cache.end()) {
     if (cache.size() >= kMaxCachedFiles) cache.clear();
-    it = cache.emplace(path, CachedProfile{}).first;
+    it = LastUsed() = cache.emplace(path, CachedProfile{}).first;
   }
   CachedProfile& entry = it->second;
   entry.stamp = fresh;
@@ -95,8 +118,11 @@ const IniDocument* LoadProfile(const char* ansiFileName) {
   return LoadProfile(lastPath);
 }
 
-void ForgetProfile(const std::string& path) { Cache().erase(path); }
+void ForgetProfile(const std::string& path) { Erase(path); }
 
-void ForgetAllProfiles() { Cache().clear(); }
+void ForgetAllProfiles() {
+  LastUsed() = Cache().end();
+  Cache().clear();
+}
 
 }  // namespace settings

@@ -70,6 +70,19 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
+bool IsValidUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t len = Utf8CharLength(s, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
 std::string SanitizeUtf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {

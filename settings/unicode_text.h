@@ -16,6 +16,8 @@ void AppendUtf8(std::string& out, char32_t c);
 std::string SanitizeUtf8(std::string_view s);
 
 bool IsAscii(std::string_view s);
+// True when SanitizeUtf8 would change nothing.
+bool IsValidUtf8(std::string_view s);
 
 // UTF-16LE bytes (no byte-order mark) to UTF-8; an unpaired surrogate or a
 // trailing odd byte becomes '?'.
