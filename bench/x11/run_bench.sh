@@ -62,6 +62,7 @@ print(f"one full rescan of the server, median    {rescan_real:8.3f} ms wall")
 print(f"xdotool search --class, median CPU       {xdo_cpu:8.3f} ms  (wall {xdo_wall:.3f} ms)")
 print(f"ratio xdotool / tick                     {xdo_cpu / tick_cpu:8.1f}x CPU, "
       f"{xdo_wall / tick_real:.1f}x wall")
+print(f"ratio xdotool / the tick's 1001 lookups  {xdo_cpu / lookups_cpu:8.1f}x CPU")
 PY
 
 # The idle sweeper: 1001 rules, nothing changes on the screen.

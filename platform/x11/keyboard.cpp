@@ -1,4 +1,4 @@
-#include <array>
+#include <vector>
 
 #include "platform/desktop.h"
 #include "platform/x11/connection.h"

@@ -191,7 +191,6 @@ Scan ScanTopLevels(xcb_connection_t* connection, xcb_window_t root, const Atoms&
   }
 
   if (scan.hasWindowManager) {
-    scan.wmCheckWindow = checkWindow;
     scan.netCloseWindowSupported = ListsAtom(supported.get(), atoms.netCloseWindow);
     scan.order = OrderWithManager(stackingFacts, rootFacts,
                                   FramesOf(connection, root, clients, parents));

@@ -14,7 +14,6 @@ namespace platform::x11 {
 struct Scan {
   std::vector<TopLevel> order;
   std::vector<WindowTexts> texts;  // parallel to order
-  xcb_window_t wmCheckWindow = XCB_NONE;
   bool hasWindowManager = false;
   bool netCloseWindowSupported = false;
 };

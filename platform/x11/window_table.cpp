@@ -9,13 +9,12 @@ namespace platform::x11 {
 
 namespace {
 
-// Any window the table does not follow can move or restack freely; with a
-// window manager its client list says all about order and membership.
 bool IsTextProperty(xcb_atom_t atom, const Atoms& atoms) {
   return atom == XCB_ATOM_WM_NAME || atom == XCB_ATOM_WM_CLASS || atom == atoms.netWmName ||
          atom == atoms.wmProtocols;
 }
 
+// With a window manager these say all about order and membership.
 bool IsClientListProperty(xcb_atom_t atom, const Atoms& atoms) {
   return atom == atoms.netClientListStacking || atom == atoms.netClientList ||
          atom == atoms.netSupportingWmCheck || atom == atoms.netSupported;
@@ -95,7 +94,6 @@ void WindowTable::Rescan(xcb_connection_t* connection, xcb_window_t root, const 
     info.title = std::move(texts.title);
     windows_.push_back(std::move(info));
   }
-  wmCheckWindow_ = scan.wmCheckWindow;
   hasWindowManager_ = scan.hasWindowManager;
   netCloseWindowSupported_ = scan.netCloseWindowSupported;
   Reindex();

@@ -57,7 +57,6 @@ class WindowTable {
   std::unordered_map<std::string, std::vector<std::size_t>> byClass_;
   std::unordered_map<std::string, std::vector<std::size_t>> byTitle_;
   std::vector<std::string> foldedTitles_;  // parallel to windows_
-  xcb_window_t wmCheckWindow_ = XCB_NONE;
   bool hasWindowManager_ = false;
   bool netCloseWindowSupported_ = false;
   bool needsRescan_ = true;

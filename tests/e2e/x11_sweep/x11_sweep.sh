@@ -128,12 +128,31 @@ case_churn() {
   stop_sweeper
 }
 
+case_bare() {
+  # No window manager: the root's children are the top-levels themselves.
+  write_rules "$RULES" "XClock," ",Bare Title" ",Bare Hidden"
+  xclock >"$WORK/xclock.out" 2>&1 &
+  local xclock=$!
+  started $xclock
+  start_target bare --title "Bare Title"
+  start_target bare_hidden --title "Bare Hidden" --unmapped
+  start_target bare_unmatched --title "Bare Titles" --ignore-close
+  wait_until "xclock to map" 10 bash -c "xwininfo -root -children | grep -q '\"xclock\"'"
+  start_sweeper "$RULES"
+  wait_until "xclock to close" 5 exited $xclock
+  wait_until "the target to close" 5 target_closed bare
+  wait_until "the hidden target to close" 5 target_closed bare_hidden
+  never_asked bare_unmatched || fail "a window no rule matches was asked to close"
+  stop_sweeper
+}
+
 case "$CASE" in
   matching) start_session; case_matching ;;
   one_per_tick) start_session; case_one_per_tick ;;
   hand_edit) start_session; case_hand_edit ;;
   real_clients) start_session; case_real_clients ;;
   churn) start_session; case_churn ;;
+  bare) start_session bare; case_bare ;;
   *) fail "unknown case $CASE" ;;
 esac
 echo "PASS: $CASE"
