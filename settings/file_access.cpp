@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #endif
 
 namespace settings {
@@ -32,13 +33,13 @@ bool IsOurStaleTemporary(std::string_view name, const std::string& prefix) {
 
 std::string TemporaryNamePrefix(const std::string& baseName) { return baseName + ".~qf"; }
 
+#ifdef _WIN32
+
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
-
-#ifdef _WIN32
 
 namespace {
 
@@ -240,6 +241,15 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
 }
 
 #else
+
+// Every cached read asks for the time. The coarse clock is the one the kernel
+// normally stamps files with, costs a fraction of the precise one, and is
+// never ahead of it, so a file's age comes out no larger than it is.
+std::int64_t NowNs() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 namespace {
 
