@@ -6,13 +6,14 @@
 BUILD=$(cd "$1" && pwd)
 IDLE_SECONDS=${2:-60}
 HELPERS=$BUILD/tests/helpers/x11
+# shellcheck source-path=SCRIPTDIR source=../../tests/e2e/x11_sweep/x11_session.sh
 source "$(dirname "$0")/../../tests/e2e/x11_sweep/x11_session.sh"
 
 managed_at_least() {
   (($(xprop -root _NET_CLIENT_LIST | tr , '\n' | grep -c 0x) >= $1)) || { nudge_wm; false; }
 }
 
-start_session
+start_session managed
 "$HELPERS/quillfen_x11_target" --count 200 --class bench,BenchTarget --title "Bench window" \
   --ignore-close >"$WORK/windows.out" 2>&1 &
 started $!

@@ -3,9 +3,11 @@
 // The rule file is written to the folder named by $QUILLFEN_BENCH_DIR.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/desktop.h"
 #include "rules/rule_store.h"
@@ -21,9 +23,14 @@ std::string RuleText(int slot) { return "NoSuchClass" + std::to_string(slot) + "
 std::string WriteRuleFile() {
   const char* folder = std::getenv("QUILLFEN_BENCH_DIR");
   const std::string path = std::string(folder ? folder : "/tmp") + "/config.ini";
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << "[Quillfen]\r\n";
-  for (int slot = 0; slot < kRules; ++slot) file << slot << '=' << RuleText(slot) << "\r\n";
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << "[Quillfen]\r\n";
+    for (int slot = 0; slot < kRules; ++slot) file << slot << '=' << RuleText(slot) << "\r\n";
+  }
+  // The settings layer rereads a file changed in the last two seconds on
+  // every access; a user's rule file is older than that.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   return path;
 }
 

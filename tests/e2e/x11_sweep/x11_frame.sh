@@ -6,6 +6,7 @@
 # Usage: x11_frame.sh managed|bare <helpers folder>
 CASE=$1
 HELPERS=$2
+# shellcheck source=x11_session.sh
 source "$(dirname "$0")/x11_session.sh"
 BAND=3
 

@@ -5,6 +5,7 @@
 # reach nobody.
 # Usage: x11_inspect.sh <helpers folder>
 HELPERS=$1
+# shellcheck source=x11_session.sh
 source "$(dirname "$0")/x11_session.sh"
 
 inspect() { "$HELPERS/quillfen_x11_inspect" "$@" >"$WORK/inspect.out"; }
@@ -14,7 +15,7 @@ expect() { [[ $(field "$1") == "$2" ]] || fail "$1: got '$(field "$1")', want '$
 
 frame_extents_set() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q '='; }
 
-start_session
+start_session managed
 start_target picked --class picked,PickedClass --title "关闭这个窗口" --ignore-close
 id=${TARGET_ID[picked]}
 wait_until "openbox to frame the target" 10 frame_extents_set "$id"

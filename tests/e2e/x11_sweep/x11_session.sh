@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the X11 end-to-end scripts: a throwaway Xvfb with openbox, the
 # processes a test starts, and waiting with deadlines. Everything started is
 # stopped by process id when the script exits, pass or fail.
@@ -108,7 +109,8 @@ start_session() {
     display_known && break
   done
   display_known || fail "no free display for Xvfb"
-  export DISPLAY=":$(head -n1 "$WORK/display")"
+  DISPLAY=":$(head -n1 "$WORK/display")"
+  export DISPLAY
   [[ ${1:-} == bare ]] || start_openbox
 }
 
@@ -136,6 +138,7 @@ start_target() {
   TARGET_PID[$name]=$!
   started $!
   wait_until "target $name to map" 20 target_mapped "$name"
+  # shellcheck disable=SC2034 # read by the scripts that source this file
   TARGET_ID[$name]=$(awk '/^ready/ {print $2; exit}' "$WORK/$name.out")
 }
 

@@ -5,6 +5,7 @@
 # Usage: x11_sweep.sh <case> <helpers folder>
 CASE=$1
 HELPERS=$2
+# shellcheck source=x11_session.sh
 source "$(dirname "$0")/x11_session.sh"
 RULES="$WORK/config.ini"
 
@@ -107,7 +108,8 @@ case_real_clients() {
   local status=0
   wait $xclock || status=$?
   [[ $status -eq 0 ]] || fail "xclock ended with $status, not by WM_DELETE_WINDOW"
-  running "${TARGET_PID[survivor]}" && never_asked survivor || fail "an unmatched window was asked"
+  running "${TARGET_PID[survivor]}" || fail "an unmatched window closed"
+  never_asked survivor || fail "an unmatched window was asked to close"
   stop_sweeper
 }
 
