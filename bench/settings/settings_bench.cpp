@@ -14,6 +14,7 @@
 
 #include "rule_file.h"
 #include "settings/code_page.h"
+#include "settings/file_access.h"
 #include "settings/ini_file.h"
 
 namespace {
@@ -95,6 +96,17 @@ void BM_WalkAllSlots(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2 * bench::kSlots);
 }
 BENCHMARK(BM_WalkAllSlots)->Unit(benchmark::kMicrosecond);
+
+// The floor under the walk: the one file check per read that every read
+// must make, alone.
+void BM_FileChecksOfOneWalk(benchmark::State& state) {
+  const std::string& path = AgedRuleFile().Path();
+  for (auto _ : state) {
+    for (int n = 0; n < 2 * bench::kSlots; ++n) benchmark::DoNotOptimize(settings::StatFile(path));
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * bench::kSlots);
+}
+BENCHMARK(BM_FileChecksOfOneWalk)->Unit(benchmark::kMicrosecond);
 
 void BM_WalkFreshlyModifiedFile(benchmark::State& state) {
   static const RuleFile file;
