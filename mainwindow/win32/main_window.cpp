@@ -160,13 +160,13 @@ LRESULT MainWindow::onCreate() {
 }
 
 void MainWindow::createControls() {
-  for (const ControlSpec& spec : Controls()) {
-    const WindowClassOf kind = classOf(spec.kind);
-    HWND control = CreateWindowExW(kind.exStyle, kind.name, spec.caption,
+  for (const ControlSpec& entry : Controls()) {
+    const WindowClassOf kind = classOf(entry.kind);
+    HWND control = CreateWindowExW(kind.exStyle, kind.name, entry.caption,
                                    WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
-                                   instance_, spec.kind == ControlKind::Image ? this : nullptr);
-    switch (spec.id) {
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)),
+                                   instance_, entry.kind == ControlKind::Image ? this : nullptr);
+    switch (entry.id) {
       case kImage1: image1_ = control; break;
       case kText1: text1_ = control; break;
       case kText2: text2_ = control; break;
@@ -180,14 +180,14 @@ void MainWindow::createTooltips() {
   tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                               window_, nullptr, instance_, nullptr);
-  for (const ControlSpec& spec : Controls()) {
-    if (spec.tooltip == nullptr) continue;
+  for (const ControlSpec& entry : Controls()) {
+    if (entry.tooltip == nullptr) continue;
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window_;
-    tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(window_, spec.id));
-    tool.lpszText = const_cast<wchar_t*>(spec.tooltip);
+    tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(window_, entry.id));
+    tool.lpszText = const_cast<wchar_t*>(entry.tooltip);
     SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
 }
@@ -198,10 +198,10 @@ void MainWindow::applyDpi(UINT dpi) {
   dpi_ = dpi;
   HFONT old = font_;
   font_ = CreateMessageFont(dpi);
-  for (const ControlSpec& spec : Controls()) {
-    HWND control = GetDlgItem(window_, spec.id);
-    SetWindowPos(control, nullptr, TwipsToPixels(spec.left, dpi), TwipsToPixels(spec.top, dpi),
-                 TwipsToPixels(spec.width, dpi), TwipsToPixels(spec.height, dpi),
+  for (const ControlSpec& entry : Controls()) {
+    HWND control = GetDlgItem(window_, entry.id);
+    SetWindowPos(control, nullptr, TwipsToPixels(entry.left, dpi), TwipsToPixels(entry.top, dpi),
+                 TwipsToPixels(entry.width, dpi), TwipsToPixels(entry.height, dpi),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
   }
