@@ -3,7 +3,7 @@
 RUN_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libx11-dev libxcb1-dev libxcb-icccm4-dev libxcb-xtest0-dev
-  libfltk1.3-dev libfontconfig-dev libxft-dev
+  libfltk1.3-dev fluid libfontconfig-dev libxft-dev
   fonts-wqy-microhei locales
 )
 # Everything ./test needs on top: test and benchmark libraries, the Windows
