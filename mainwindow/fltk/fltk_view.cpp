@@ -11,17 +11,15 @@
 
 #include "mainwindow/fltk/widgets.h"
 #include "mainwindow/fltk/x11_window.h"
+#include "mainwindow/layout.h"
 
 namespace mainwindow::fltk {
 namespace {
 
-constexpr double kTimer1Seconds = 0.1;
-constexpr double kSweepSeconds = 0.5;
-constexpr double kHotkeySeconds = 0.5;
+constexpr double kTimer1Seconds = kTimer1Milliseconds / 1000.0;
+constexpr double kTimer2Seconds = kTimer2Milliseconds / 1000.0;
+constexpr double kTimer3Seconds = kTimer3Milliseconds / 1000.0;
 constexpr double kFontPoints = 9.0;  // the system dialog font's size
-
-// The label array Label1(0..2).
-constexpr const char* kLabel1[] = {"句柄", "窗口名", "类名"};
 
 }  // namespace
 
@@ -41,49 +39,60 @@ FltkView::~FltkView() {
   Fl::remove_timeout(onTimer3, this);
 }
 
+FltkView::ClickHandler FltkView::clickHandler(Control command) {
+  switch (command) {
+    case Control::Command1: return onCommand1;
+    case Control::Command2: return onCommand2;
+    case Control::Command3: return onCommand3;
+    case Control::Command4: return onCommand4;
+    default: return nullptr;
+  }
+}
+
 void FltkView::build() {
   // The layout is in twips, as on Windows, scaled by the screen's resolution.
-  const auto px = [this](int twips) { return static_cast<int>(std::lround(twips * dpi_ / 1440.0)); };
+  const auto px = [this](int twips) { return static_cast<int>(std::lround(twips * dpi_ / kTwipsPerInch)); };
   FL_NORMAL_SIZE = fontSize_;
   Fl_Tooltip::size(fontSize_);
   fl_message_font(FL_HELVETICA, fontSize_);
   fl_message_hotspot(0);  // let the window manager place the box, not under the pointer
   fl_close = "确定";       // the one button of both hints: OK
 
-  window_ = std::make_unique<Fl_Double_Window>(px(4560), px(1770));
+  window_ = std::make_unique<Fl_Double_Window>(px(kClientWidthTwips), px(kClientHeightTwips));
   window_->xclass("Quillfen");
   window_->callback(onClose, this);
 
-  image1_ = new PictureBox(px(360), px(360), px(480), px(480));
-  image1_->onPress(onImage1Down, this);
-  image1_->onRelease(onImage1Up, this);
-  for (int i = 0; i < 3; ++i) {
-    auto* label = new Fl_Box(px(960), px(255 + 240 * i), px(855), px(255), kLabel1[i]);
-    label->labelsize(fontSize_);
-  }
-  // Tab follows the order of creation: Text1, Command1, Text2, Text3,
-  // Command2, Command3, Command4.
-  const auto makeText = [&](int top) {
-    auto* text = new CentredInput(px(1680), px(top), px(1695), px(270));
-    text->textsize(fontSize_);
-    return text;
-  };
-  text1_ = makeText(240);
-  command1_ = new DefaultButton(px(1680), px(1200), px(1215), px(495), "添加(&A)");
-  command1_->callback(onCommand1, this);
-  text2_ = makeText(480);
-  text3_ = makeText(720);
-  command2_ = new Fl_Button(px(3400), px(480), px(255), px(255), "*");
-  command2_->tooltip("通配窗口名");
-  command2_->callback(onCommand2, this);
-  command3_ = new Fl_Button(px(3400), px(720), px(255), px(255), "*");
-  command3_->tooltip("通配窗口类名");
-  command3_->callback(onCommand3, this);
-  command4_ = new Fl_Button(px(2880), px(1200), px(255), px(495), "↓");
-  command4_->tooltip("隐藏窗口");
-  command4_->callback(onCommand4, this);
-  for (Fl_Button* button : {static_cast<Fl_Button*>(command1_), command2_, command3_, command4_}) {
-    button->labelsize(fontSize_);
+  // Tab follows the order of creation, which is the table's.
+  for (const ControlLayout& entry : kControls) {
+    const int x = px(entry.left), y = px(entry.top), w = px(entry.width), h = px(entry.height);
+    switch (entry.kind) {
+      case ControlKind::Image:
+        image1_ = new PictureBox(x, y, w, h);
+        image1_->onPress(onImage1Down, this);
+        image1_->onRelease(onImage1Up, this);
+        break;
+      case ControlKind::Label:
+        (new Fl_Box(x, y, w, h, entry.caption))->labelsize(fontSize_);
+        break;
+      case ControlKind::TextBox: {
+        auto* text = new CentredInput(x, y, w, h);
+        text->textsize(fontSize_);
+        if (entry.control == Control::Text1) text1_ = text;
+        if (entry.control == Control::Text2) text2_ = text;
+        if (entry.control == Control::Text3) text3_ = text;
+        break;
+      }
+      case ControlKind::Button:
+      case ControlKind::DefaultButton: {
+        Fl_Button* button = entry.kind == ControlKind::DefaultButton
+                                ? new DefaultButton(x, y, w, h, entry.caption)
+                                : new Fl_Button(x, y, w, h, entry.caption);
+        button->labelsize(fontSize_);
+        if (entry.tooltip != nullptr) button->tooltip(entry.tooltip);
+        button->callback(clickHandler(entry.control), this);
+        break;
+      }
+    }
   }
   window_->end();
 
@@ -98,8 +107,8 @@ void FltkView::Start() {
   form_.Form_Load();
   show();
   text1_->take_focus();
-  Fl::add_timeout(kSweepSeconds, onTimer2, this);
-  Fl::add_timeout(kHotkeySeconds, onTimer3, this);
+  Fl::add_timeout(kTimer2Seconds, onTimer2, this);
+  Fl::add_timeout(kTimer3Seconds, onTimer3, this);
 }
 
 void FltkView::show() {
@@ -126,12 +135,12 @@ void FltkView::onTimer1(void* data) {
 }
 
 void FltkView::onTimer2(void* data) {
-  Fl::repeat_timeout(kSweepSeconds, onTimer2, data);
+  Fl::repeat_timeout(kTimer2Seconds, onTimer2, data);
   self(data)->form_.Timer2_Timer();
 }
 
 void FltkView::onTimer3(void* data) {
-  Fl::repeat_timeout(kHotkeySeconds, onTimer3, data);
+  Fl::repeat_timeout(kTimer3Seconds, onTimer3, data);
   self(data)->form_.Timer3_Timer();
 }
 

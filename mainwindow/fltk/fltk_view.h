@@ -5,18 +5,16 @@
 #include <string>
 
 #include "mainwindow/form1.h"
+#include "mainwindow/layout.h"
 #include "mainwindow/fltk/rgba_picture.h"
 #include "mainwindow/view.h"
 
-class Fl_Box;
-class Fl_Button;
 class Fl_Double_Window;
 class Fl_Widget;
 
 namespace mainwindow::fltk {
 
 class CentredInput;
-class DefaultButton;
 class PictureBox;
 
 class FltkView final : public View {
@@ -45,6 +43,8 @@ class FltkView final : public View {
   void show();
   void close();
   CentredInput* input(TextBox box) const;
+  using ClickHandler = void (*)(Fl_Widget*, void*);
+  static ClickHandler clickHandler(Control command);
 
   static FltkView* self(void* data) { return static_cast<FltkView*>(data); }
   static void onCommand1(Fl_Widget*, void* data) { self(data)->form_.Command1_Click(); }
@@ -74,10 +74,6 @@ class FltkView final : public View {
   CentredInput* text1_ = nullptr;
   CentredInput* text2_ = nullptr;
   CentredInput* text3_ = nullptr;
-  DefaultButton* command1_ = nullptr;
-  Fl_Button* command2_ = nullptr;
-  Fl_Button* command3_ = nullptr;
-  Fl_Button* command4_ = nullptr;
 
   Form1 form_{*this};
 };

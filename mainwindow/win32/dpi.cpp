@@ -1,5 +1,7 @@
 #include "mainwindow/win32/dpi.h"
 
+#include "mainwindow/layout.h"
+
 namespace mainwindow::win32 {
 
 namespace {
@@ -32,7 +34,7 @@ UINT WindowDpi(HWND window) {
   return systemDpi();
 }
 
-int TwipsToPixels(int twips, UINT dpi) { return MulDiv(twips, static_cast<int>(dpi), 1440); }
+int TwipsToPixels(int twips, UINT dpi) { return MulDiv(twips, static_cast<int>(dpi), kTwipsPerInch); }
 
 RECT OuterRect(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi) {
   static const auto adjustForDpi = user32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");

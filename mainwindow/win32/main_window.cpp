@@ -2,8 +2,10 @@
 
 #include <commctrl.h>
 
-#include "mainwindow/win32/control_table.h"
+#include "mainwindow/layout.h"
+#include "mainwindow/win32/control_ids.h"
 #include "mainwindow/win32/dpi.h"
+#include "mainwindow/win32/text_convert.h"
 #include "resources/resource_ids.h"
 
 namespace mainwindow::win32 {
@@ -17,12 +19,6 @@ constexpr wchar_t kPictureClassName[] = L"QuillfenPicture";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 // WS_EX_CONTROLPARENT lets the dialog manager walk into the window for Tab.
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
-
-constexpr UINT_PTR kTimer1 = 1;
-constexpr UINT_PTR kTimer2 = 2;
-constexpr UINT_PTR kTimer3 = 3;
-constexpr UINT kPickerInterval = 100;
-constexpr UINT kPollInterval = 500;
 
 struct WindowClassOf {
   const wchar_t* name;
@@ -84,8 +80,8 @@ void MainWindow::Open(int showCommand) {
   focus_ = text1_;
   ShowWindow(window_, showCommand);
   SetFocus(text1_);
-  SetTimer(window_, kTimer2, kPollInterval, nullptr);
-  SetTimer(window_, kTimer3, kPollInterval, nullptr);
+  SetTimer(window_, kTimer2, kTimer2Milliseconds, nullptr);
+  SetTimer(window_, kTimer3, kTimer3Milliseconds, nullptr);
 }
 
 bool MainWindow::TranslateDialogKeys(MSG* msg) {
@@ -135,7 +131,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case DM_GETDEFID:
       // The dialog manager asks which button Enter presses.
-      return MAKELRESULT(kCommand1, DC_HASDEFID);
+      return MAKELRESULT(IdOf(Control::Command1), DC_HASDEFID);
   }
   return DefWindowProcW(window_, message, wParam, lParam);
 }
@@ -160,17 +156,17 @@ LRESULT MainWindow::onCreate() {
 }
 
 void MainWindow::createControls() {
-  for (const ControlSpec& entry : Controls()) {
+  for (const ControlLayout& entry : kControls) {
     const WindowClassOf kind = classOf(entry.kind);
-    HWND control = CreateWindowExW(kind.exStyle, kind.name, entry.caption,
+    HWND control = CreateWindowExW(kind.exStyle, kind.name, Widen(entry.caption).c_str(),
                                    WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)),
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(entry.control))),
                                    instance_, entry.kind == ControlKind::Image ? this : nullptr);
-    switch (entry.id) {
-      case kImage1: image1_ = control; break;
-      case kText1: text1_ = control; break;
-      case kText2: text2_ = control; break;
-      case kText3: text3_ = control; break;
+    switch (entry.control) {
+      case Control::Image1: image1_ = control; break;
+      case Control::Text1: text1_ = control; break;
+      case Control::Text2: text2_ = control; break;
+      case Control::Text3: text3_ = control; break;
       default: break;
     }
   }
@@ -180,14 +176,16 @@ void MainWindow::createTooltips() {
   tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                               window_, nullptr, instance_, nullptr);
-  for (const ControlSpec& entry : Controls()) {
+  for (const ControlLayout& entry : kControls) {
     if (entry.tooltip == nullptr) continue;
+    // The tooltip control keeps a copy of the text.
+    std::wstring text = Widen(entry.tooltip);
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window_;
-    tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(window_, entry.id));
-    tool.lpszText = const_cast<wchar_t*>(entry.tooltip);
+    tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(window_, IdOf(entry.control)));
+    tool.lpszText = text.data();
     SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
 }
@@ -198,8 +196,8 @@ void MainWindow::applyDpi(UINT dpi) {
   dpi_ = dpi;
   HFONT old = font_;
   font_ = CreateMessageFont(dpi);
-  for (const ControlSpec& entry : Controls()) {
-    HWND control = GetDlgItem(window_, entry.id);
+  for (const ControlLayout& entry : kControls) {
+    HWND control = GetDlgItem(window_, IdOf(entry.control));
     SetWindowPos(control, nullptr, TwipsToPixels(entry.left, dpi), TwipsToPixels(entry.top, dpi),
                  TwipsToPixels(entry.width, dpi), TwipsToPixels(entry.height, dpi),
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -241,10 +239,10 @@ void MainWindow::freePictures() {
 void MainWindow::onCommand(int id, int notification) {
   if (notification != BN_CLICKED) return;
   switch (id) {
-    case kCommand1: form_.Command1_Click(); break;
-    case kCommand2: form_.Command2_Click(); break;
-    case kCommand3: form_.Command3_Click(); break;
-    case kCommand4: form_.Command4_Click(); break;
+    case IdOf(Control::Command1): form_.Command1_Click(); break;
+    case IdOf(Control::Command2): form_.Command2_Click(); break;
+    case IdOf(Control::Command3): form_.Command3_Click(); break;
+    case IdOf(Control::Command4): form_.Command4_Click(); break;
     default: break;  // IDCANCEL from Esc, among others: nothing to do
   }
 }

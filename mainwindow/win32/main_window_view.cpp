@@ -1,6 +1,8 @@
 // MainWindow as Form1's view: texts, pictures, cursor, timer, boxes, showing.
 #include "mainwindow/win32/main_window.h"
 
+#include "mainwindow/layout.h"
+#include "mainwindow/win32/control_ids.h"
 #include "mainwindow/win32/text_convert.h"
 
 namespace mainwindow::win32 {
@@ -42,9 +44,9 @@ void MainWindow::SetDragCursor(bool crosshair) {
 
 void MainWindow::SetTimer1(bool enabled) {
   if (enabled) {
-    SetTimer(window_, 1, 100, nullptr);
+    SetTimer(window_, kTimer1, kTimer1Milliseconds, nullptr);
   } else {
-    KillTimer(window_, 1);
+    KillTimer(window_, kTimer1);
   }
 }
 
