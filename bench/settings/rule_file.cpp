@@ -29,4 +29,14 @@ std::string RuleFileText() {
   return text;
 }
 
+std::size_t WalkAllSlots(settings::cInifile& Settings) {
+  std::size_t bytes = 0;
+  for (int n = 0; n < kSlots; ++n) {
+    Settings.Key(std::to_string(n));
+    bytes += Settings.Value().size();
+    bytes += Settings.Value().size();
+  }
+  return bytes;
+}
+
 }  // namespace bench

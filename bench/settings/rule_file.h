@@ -1,6 +1,9 @@
 #pragma once
 // The benchmark's config.ini: section "Quillfen" with all 1001 slots filled.
+#include <cstddef>
 #include <string>
+
+#include "settings/ini_file.h"
 
 namespace bench {
 
@@ -13,5 +16,9 @@ std::string RuleForSlot(int slot);
 // The whole file in UTF-8 with CRLF line ends, a comment and another section
 // around the rules.
 std::string RuleFileText();
+
+// The sweep's walk: every slot read twice through Settings (pointed at the
+// rule file and section). Returns the bytes read, for the optimiser to keep.
+std::size_t WalkAllSlots(settings::cInifile& Settings);
 
 }  // namespace bench

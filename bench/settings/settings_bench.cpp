@@ -67,16 +67,6 @@ settings::cInifile OpenRules(const RuleFile& file) {
   return Settings;
 }
 
-std::size_t Walk(settings::cInifile& Settings) {
-  std::size_t bytes = 0;
-  for (int n = 0; n < bench::kSlots; ++n) {
-    Settings.Key(std::to_string(n));
-    bytes += Settings.Value().size();
-    bytes += Settings.Value().size();
-  }
-  return bytes;
-}
-
 // Google Benchmark calls each function several times; the files live for the
 // whole run.
 const RuleFile& AgedRuleFile() {
@@ -92,7 +82,7 @@ void BM_WalkAllSlots(benchmark::State& state) {
     state.SkipWithError("slot 1000 does not read back");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(Walk(Settings));
+  for (auto _ : state) benchmark::DoNotOptimize(bench::WalkAllSlots(Settings));
   state.SetItemsProcessed(state.iterations() * 2 * bench::kSlots);
 }
 BENCHMARK(BM_WalkAllSlots)->Unit(benchmark::kMicrosecond);
@@ -115,7 +105,7 @@ void BM_WalkFreshlyModifiedFile(benchmark::State& state) {
     state.PauseTiming();
     file.SetAge(0);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(Walk(Settings));
+    benchmark::DoNotOptimize(bench::WalkAllSlots(Settings));
   }
   state.SetItemsProcessed(state.iterations() * 2 * bench::kSlots);
 }

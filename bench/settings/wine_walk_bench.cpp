@@ -27,16 +27,6 @@ double Now() {
   return static_cast<double>(t.QuadPart) / frequency;
 }
 
-std::size_t OursWalk(settings::cInifile& Settings) {
-  std::size_t bytes = 0;
-  for (int n = 0; n < bench::kSlots; ++n) {
-    Settings.Key(std::to_string(n));
-    bytes += Settings.Value().size();
-    bytes += Settings.Value().size();
-  }
-  return bytes;
-}
-
 std::size_t Kernel32Walk(const std::string& path) {
   std::size_t bytes = 0;
   char buffer[255];
@@ -100,7 +90,7 @@ int main() {
     return 1;
   }
 
-  OursWalk(Settings);
+  bench::WalkAllSlots(Settings);
   Kernel32Walk(path);
   std::vector<double> ours, kernel32;
   for (int round = 0; round < kRounds; ++round) {
@@ -108,7 +98,7 @@ int main() {
     for (int turn = 0; turn < 2; ++turn) {
       const double start = Now();
       if ((turn == 0) == oursFirst) {
-        OursWalk(Settings);
+        bench::WalkAllSlots(Settings);
         ours.push_back(Now() - start);
       } else {
         Kernel32Walk(path);

@@ -12,12 +12,6 @@
 namespace differential {
 namespace {
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 class IniFileUnderGbk : public testing::Test {
  protected:
   void SetUp() override {

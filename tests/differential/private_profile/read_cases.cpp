@@ -3,17 +3,12 @@
 #include <string>
 
 #include "profile_cases.h"
+#include "text_files.h"
 
 namespace differential {
 namespace {
 
 using namespace std::string_literals;
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 const std::string kRules =
     "[Quillfen]\r\n"

@@ -56,6 +56,12 @@ std::optional<std::string> ReadFileBytes(const std::string& ansiPath) {
   return bytes;
 }
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 std::string Printable(const std::string& bytes) {
   std::string out;
   for (const char ch : bytes) {

@@ -16,6 +16,9 @@ std::string FileBytes(const std::string& utf8);
 void WriteFileBytes(const std::string& ansiPath, const std::string& bytes);
 std::optional<std::string> ReadFileBytes(const std::string& ansiPath);
 
+// `s` written n times.
+std::string Repeat(const std::string& s, int n);
+
 // Control and non-ASCII bytes as \xNN, so that a failing comparison reads.
 std::string Printable(const std::string& bytes);
 

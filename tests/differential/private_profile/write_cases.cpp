@@ -3,15 +3,10 @@
 #include <string>
 
 #include "profile_cases.h"
+#include "text_files.h"
 
 namespace differential {
 namespace {
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 const std::string kHead = "; 规则文件\r\n[Quillfen]\r\n";
 const std::string kRule0 = "0=Notepad,无标题 - 记事本\r\n";

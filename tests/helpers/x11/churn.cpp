@@ -5,41 +5,28 @@
 // Prints "done <windows created>" at the end.
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <string>
 #include <thread>
 
+#include "xcb_display.h"
+
 int main(int argc, char** argv) {
   const int perSecond = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
-  int screenNumber = 0;
-  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-  if (xcb_connection_has_error(connection)) {
-    std::fprintf(stderr, "quillfen_x11_churn: cannot open the display\n");
-    return 1;
-  }
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&screens);
-  const xcb_window_t root = screens.data->root;
+  const xcb_screen_t* screen = nullptr;
+  xcb_connection_t* connection = helpers::ConnectDisplay("quillfen_x11_churn", &screen);
+  if (connection == nullptr) return 1;
+  const xcb_window_t root = screen->root;
   const char wmClass[] = "churn\0Churn";
   // Windows that take WM_DELETE_WINDOW (and ignore it): a close request for
   // one makes the window manager kill nobody.
-  const char protocolsName[] = "WM_PROTOCOLS";
-  const char deleteName[] = "WM_DELETE_WINDOW";
-  auto intern = [&](const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return atom;
-  };
-  const xcb_atom_t wmProtocols = intern(protocolsName);
-  const xcb_atom_t wmDeleteWindow = intern(deleteName);
+  const xcb_atom_t wmProtocols = helpers::Intern(connection, "WM_PROTOCOLS");
+  const xcb_atom_t wmDeleteWindow = helpers::Intern(connection, "WM_DELETE_WINDOW");
 
   using Clock = std::chrono::steady_clock;
   const auto period = std::chrono::microseconds(1000000 / perSecond);

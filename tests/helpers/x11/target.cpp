@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "xcb_display.h"
+
 namespace {
 
 struct Options {
@@ -38,15 +40,6 @@ struct Options {
   std::string logFile;
   bool ignoreClose = false;
 };
-
-xcb_atom_t Intern(xcb_connection_t* connection, const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-      nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-  std::free(reply);
-  return atom;
-}
 
 // Latin-1 bytes of a UTF-8 text, or false when it holds a character beyond.
 bool ToLatin1(const std::string& utf8, std::string* latin1) {
@@ -135,15 +128,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillfen_x11_target: bad arguments (see the source's header)\n");
     return 64;
   }
-  int screenNumber = 0;
-  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-  if (xcb_connection_has_error(connection)) {
-    std::fprintf(stderr, "quillfen_x11_target: cannot open the display\n");
-    return 1;
-  }
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&screens);
-  const xcb_screen_t* screen = screens.data;
+  const xcb_screen_t* screen = nullptr;
+  xcb_connection_t* connection = helpers::ConnectDisplay("quillfen_x11_target", &screen);
+  if (connection == nullptr) return 1;
+  using helpers::Intern;
   const Atoms atoms{Intern(connection, "UTF8_STRING"), Intern(connection, "_NET_WM_NAME"),
                     Intern(connection, "WM_PROTOCOLS"), Intern(connection, "WM_DELETE_WINDOW")};
 

@@ -48,7 +48,9 @@ TEST_P(CloseGuardTest, FollowsTheSequence) {
       EXPECT_EQ(view.messages.back().icon,
                 isHideHint ? MessageIcon::Information : MessageIcon::None);
     }
-    if (step.action != 'C' || step.cancel != 0) EXPECT_EQ(view.visible, step.visibleAfter);
+    if (step.action != 'C' || step.cancel != 0) {
+      EXPECT_EQ(view.visible, step.visibleAfter);
+    }
   }
 }
 
