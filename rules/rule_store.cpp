@@ -1,6 +1,7 @@
 #include "rules/rule_store.h"
 
 #include "settings/executable_folder.h"
+#include "settings/profile_scope.h"
 
 namespace rules {
 
@@ -25,6 +26,10 @@ std::string ReadSlot(settings::cInifile& Settings, int slot) {
 
 void AppendRule(settings::cInifile& Settings, const std::string& className,
                 const std::string& windowTitle) {
+  // Another copy adding a rule at the same moment would otherwise find the
+  // same free slot.
+  const settings::ProfileWriteLock lock(Settings);
+  const settings::ProfileSnapshot snapshot(Settings);
   for (int slot = 0; slot < kSlotCount; ++slot) {
     if (ReadSlot(Settings, slot).empty()) {
       std::string value = className + "," + windowTitle;

@@ -1,6 +1,8 @@
 #pragma once
 // The few file operations the private-profile functions need, for each OS:
-// identifying a file, reading it whole, and replacing it atomically.
+// identifying a file, reading it whole, replacing it atomically, and keeping
+// other writers out meanwhile. One implementation file per OS.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,15 +43,46 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, FileStamp& stamp
 // writable by us. Checked explicitly: root may write anything.
 bool IsReadOnlyFile(const std::string& path);
 
-// Writes a temporary file beside `path`, flushes it to disk and renames it
-// over `path`. On failure nothing is left behind and `path` is untouched.
-// Temporaries that a killed writer left (older than a minute) are removed.
+// Puts `contents` in place of the file's. Normally a temporary file beside
+// `path` is written, flushed and moved over it, so a crash leaves the old
+// file or the new one, whole; the replacement keeps the old file's mode,
+// owner and group (Linux), or its ACL, owner, attributes and streams
+// (Windows). Where that cannot be done (no new file may be made in the
+// folder, or the owner could not be kept) the file is rewritten in place and
+// flushed instead. On failure no temporary is left behind. Temporaries that a
+// killed writer left (older than a minute) are removed.
 bool ReplaceFileContents(const std::string& path, std::string_view contents);
+
+// A lock on one file that every writer of ours takes, across processes, from
+// the read a write starts with to the replacement it ends with, so that two
+// writers never lose each other's changes. The system releases it when its
+// holder dies: a crash never leaves the file locked, and nothing is created
+// beside the file. Readers take no lock (a replacement is atomic). Taken
+// again by this process while it holds it, it only counts: the program has
+// one thread. A file system without locks is written without one.
+class FileWriteLock {
+ public:
+  static constexpr std::chrono::milliseconds kPatience{5000};
+
+  explicit FileWriteLock(const std::string& path, std::chrono::milliseconds patience = kPatience);
+  ~FileWriteLock();
+  FileWriteLock(const FileWriteLock&) = delete;
+  FileWriteLock& operator=(const FileWriteLock&) = delete;
+
+  // False when another process held the lock for the whole wait; the caller
+  // then must not write.
+  bool acquired() const { return acquired_; }
+
+ private:
+  std::string path_;
+  bool acquired_ = false;
+};
 
 std::int64_t NowNs();
 
-// The prefix and suffix of our temporary files' names, for tests.
+// The prefix and suffix of our temporary files' names.
 std::string TemporaryNamePrefix(const std::string& baseName);
 inline constexpr std::string_view kTemporarySuffix = ".tmp";
+bool IsOurStaleTemporaryName(std::string_view name, const std::string& prefix);
 
 }  // namespace settings

@@ -46,6 +46,11 @@ int WritePrivateProfileStringA(const char* app, const char* key, const char* tex
     return 0;
 
   const std::string path = NativePath(fileName);
+  if (!setting && StatFile(path).kind == FileStamp::Kind::Missing) return 1;
+  // From the read to the replacement: another writer's change made in
+  // between would be lost.
+  const FileWriteLock lock(path);
+  if (!lock.acquired()) return 0;
   const FileStamp stamp = StatFile(path);
   if (stamp.kind == FileStamp::Kind::Folder || stamp.kind == FileStamp::Kind::Unreadable) return 0;
 

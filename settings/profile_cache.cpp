@@ -13,10 +13,24 @@ namespace {
 
 struct CachedProfile {
   FileStamp stamp;
+  std::int64_t readNs = 0;  // when `bytes` were read, by our clock
   std::uint32_t codePage = 0;
   std::string bytes;
-  std::unique_ptr<IniDocument> doc;
+  std::shared_ptr<const IniDocument> doc;
 };
+
+// The file of a walk in progress and the copy its reads are answered from.
+struct Pin {
+  int depth = 0;
+  bool live = false;  // false once the copy was dropped (our own write)
+  std::string path;
+  std::shared_ptr<const IniDocument> doc;  // nullptr: no file to read
+};
+
+Pin& ThePin() {
+  static Pin pin;
+  return pin;
+}
 
 // A program reads one file; the bound only guards against a caller that
 // walks many.
@@ -41,6 +55,8 @@ void Erase(const std::string& path) {
   LastUsed() = cache.end();
   cache.erase(path);
 }
+
+std::int64_t Newest(const FileStamp& stamp) { return std::max({stamp.mtimeNs, stamp.changeNs, stamp.birthNs}); }
 
 ProfileMap::iterator Find(const std::string& path) {
   auto& cache = Cache();
@@ -68,7 +84,21 @@ std::string EncodeProfile(std::string_view text, bool utf16) {
   return "\xFF\xFE" + Utf8ToUtf16le(FromAnsi(text));
 }
 
-const IniDocument* LoadProfile(const std::string& path) {
+std::int64_t TrustWindowNs(const FileStamp& stamp) {
+  // Whole seconds everywhere: a file system with coarse times (FAT keeps
+  // two-second steps), where an edit late in one step keeps the time an
+  // earlier edit had.
+  const bool coarse = stamp.mtimeNs % 1'000'000'000 == 0 && stamp.changeNs % 1'000'000'000 == 0;
+  return kUntrustedAgeNs + (coarse ? kCoarseTimeStepNs : 0);
+}
+
+bool CopyIsTrusted(const FileStamp& stamp, std::int64_t readNs) {
+  return readNs - Newest(stamp) >= TrustWindowNs(stamp);
+}
+
+namespace {
+
+std::shared_ptr<const IniDocument> Load(const std::string& path) {
   auto& cache = Cache();
   const FileStamp stamp = StatFile(path);
   if (stamp.kind != FileStamp::Kind::File) {
@@ -78,11 +108,12 @@ const IniDocument* LoadProfile(const std::string& path) {
   auto it = Find(path);
   const std::uint32_t codePage = AnsiCodePage();
   if (it != cache.end() && it->second.codePage == codePage && it->second.stamp == stamp &&
-      NowNs() - std::max({stamp.mtimeNs, stamp.changeNs, stamp.birthNs}) >= kUntrustedAgeNs)
-    return it->second.doc.get();
+      CopyIsTrusted(stamp, it->second.readNs))
+    return it->second.doc;
 
   std::string bytes;
   FileStamp fresh;
+  const std::int64_t readNs = NowNs();
   if (!ReadFileBytes(path, bytes, fresh)) {
     Erase(path);
     return nullptr;
@@ -90,7 +121,8 @@ const IniDocument* LoadProfile(const std::string& path) {
   if (it != cache.end() && it->second.codePage == codePage && it->second.bytes == bytes) {
     // Recently written, but the same bytes as our copy: no need to parse again.
     it->second.stamp = fresh;
-    return it->second.doc.get();
+    it->second.readNs = readNs;
+    return it->second.doc;
   }
   if (it == cache.end()) {
     if (cache.size() >= kMaxCachedFiles) cache.clear();
@@ -98,10 +130,19 @@ const IniDocument* LoadProfile(const std::string& path) {
   }
   CachedProfile& entry = it->second;
   entry.stamp = fresh;
+  entry.readNs = readNs;
   entry.codePage = codePage;
-  entry.doc = std::make_unique<IniDocument>(ParseIni(DecodeProfile(bytes).text));
+  entry.doc = std::make_shared<const IniDocument>(ParseIni(DecodeProfile(bytes).text));
   entry.bytes = std::move(bytes);
-  return entry.doc.get();
+  return entry.doc;
+}
+
+}  // namespace
+
+const IniDocument* LoadProfile(const std::string& path) {
+  const Pin& pin = ThePin();
+  if (pin.live && pin.path == path) return pin.doc.get();
+  return Load(path).get();
 }
 
 const IniDocument* LoadProfile(const char* ansiFileName) {
@@ -118,11 +159,36 @@ const IniDocument* LoadProfile(const char* ansiFileName) {
   return LoadProfile(lastPath);
 }
 
-void ForgetProfile(const std::string& path) { Erase(path); }
+void ForgetProfile(const std::string& path) {
+  Pin& pin = ThePin();
+  if (pin.path == path) {
+    pin.live = false;
+    pin.doc.reset();
+  }
+  Erase(path);
+}
 
 void ForgetAllProfiles() {
+  Pin& pin = ThePin();
+  pin.live = false;
+  pin.doc.reset();
   LastUsed() = Cache().end();
   Cache().clear();
+}
+
+void PinProfile(const std::string& path) {
+  Pin& pin = ThePin();
+  if (pin.depth++ > 0) return;
+  pin.path = path;
+  pin.doc = Load(path);
+  pin.live = true;
+}
+
+void UnpinProfile() {
+  Pin& pin = ThePin();
+  if (pin.depth == 0 || --pin.depth > 0) return;
+  pin.live = false;
+  pin.doc.reset();
 }
 
 }  // namespace settings
