@@ -46,8 +46,9 @@ std::string ReadSlot(settings::cInifile& Settings, int slot);
 template <typename Visit>
 void WalkRules(settings::cInifile& Settings, Visit&& visit) {
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    // Two reads per rule, one for the end test and one for the split, so that
-    // a hand edit between them is seen as a whole.
+    // Two reads per rule, one for the end test and one for the split; a
+    // caller that walks under a settings::ProfileSnapshot pays one look at
+    // the file for all of them.
     if (ReadSlot(Settings, slot).empty()) return;
     if (!visit(SplitRule(Settings.Value()))) return;
   }

@@ -3,10 +3,13 @@
 #include "platform/desktop.h"
 #include "rules/rule_store.h"
 #include "settings/code_page.h"
+#include "settings/profile_scope.h"
 
 namespace rules {
 
 void SweepTick(settings::cInifile& Settings) {
+  // One look at the file for the whole tick.
+  const settings::ProfileSnapshot snapshot(Settings);
   WalkRules(Settings, [](const CloseRule& rule) {
     const bool anyClass = rule.className.empty();
     const bool anyTitle = rule.windowTitle.empty();

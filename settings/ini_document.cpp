@@ -92,8 +92,13 @@ const IniEntry* IniSection::find(std::string_view name) const {
 }
 
 const IniSection* IniDocument::find(std::string_view name) const {
-  const std::size_t* at = FindFolded(firstSection, name);
-  return at ? &sections[*at] : nullptr;
+  if (!haveLast_ || name != lastQuery_) {
+    const std::size_t* at = FindFolded(firstSection, name);
+    lastFound_ = at ? *at : sections.size();
+    lastQuery_ = name;
+    haveLast_ = true;
+  }
+  return lastFound_ < sections.size() ? &sections[lastFound_] : nullptr;
 }
 
 IniDocument ParseIni(std::string text) {

@@ -53,6 +53,12 @@ struct IniDocument {
   FoldedNameIndex firstSection;  // folded name -> index into sections
 
   const IniSection* find(std::string_view name) const;
+
+ private:
+  // The sweep asks for one section two thousand times in a row.
+  mutable std::string lastQuery_;
+  mutable std::size_t lastFound_ = 0;  // index into sections, or sections.size() for none
+  mutable bool haveLast_ = false;
 };
 
 IniDocument ParseIni(std::string text);

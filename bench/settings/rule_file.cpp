@@ -1,5 +1,9 @@
 #include "rule_file.h"
 
+#include <optional>
+
+#include "settings/profile_scope.h"
+
 namespace bench {
 
 std::string RuleForSlot(int slot) {
@@ -29,7 +33,9 @@ std::string RuleFileText() {
   return text;
 }
 
-std::size_t WalkAllSlots(settings::cInifile& Settings) {
+std::size_t WalkAllSlots(settings::cInifile& Settings, bool oneLook) {
+  std::optional<settings::ProfileSnapshot> snapshot;
+  if (oneLook) snapshot.emplace(Settings);
   std::size_t bytes = 0;
   for (int n = 0; n < kSlots; ++n) {
     Settings.Key(std::to_string(n));

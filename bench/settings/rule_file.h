@@ -18,7 +18,9 @@ std::string RuleForSlot(int slot);
 std::string RuleFileText();
 
 // The sweep's walk: every slot read twice through Settings (pointed at the
-// rule file and section). Returns the bytes read, for the optimiser to keep.
-std::size_t WalkAllSlots(settings::cInifile& Settings);
+// rule file and section), under one look at the file as the sweep takes it,
+// or (oneLook false) with each read checking the file itself. Returns the
+// bytes read, for the optimiser to keep.
+std::size_t WalkAllSlots(settings::cInifile& Settings, bool oneLook = true);
 
 }  // namespace bench

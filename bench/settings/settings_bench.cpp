@@ -87,6 +87,15 @@ void BM_WalkAllSlots(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkAllSlots)->Unit(benchmark::kMicrosecond);
 
+// The same walk with every read checking the file, as reads outside a walk
+// do: what the one look per walk saves.
+void BM_WalkAllSlotsEachReadChecking(benchmark::State& state) {
+  settings::cInifile Settings = OpenRules(AgedRuleFile());
+  for (auto _ : state) benchmark::DoNotOptimize(bench::WalkAllSlots(Settings, /*oneLook=*/false));
+  state.SetItemsProcessed(state.iterations() * 2 * bench::kSlots);
+}
+BENCHMARK(BM_WalkAllSlotsEachReadChecking)->Unit(benchmark::kMicrosecond);
+
 // The floor under the walk: the one file check per read that every read
 // must make, alone.
 void BM_FileChecksOfOneWalk(benchmark::State& state) {

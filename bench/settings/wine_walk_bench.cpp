@@ -64,7 +64,10 @@ bool WriteRuleFile(const std::string& path) {
 
 }  // namespace
 
-int main() {
+// With --profile-ours, only our walk runs, many times: a run to look at
+// under a profiler.
+int main(int argc, char** argv) {
+  const bool profileOurs = argc > 1 && std::string(argv[1]) == "--profile-ours";
   char temp[MAX_PATH + 1];
   GetTempPathA(sizeof temp, temp);
   const std::string path = std::string(temp) + "quillfen-bench-" +
@@ -90,6 +93,14 @@ int main() {
     return 1;
   }
 
+  if (profileOurs) {
+    const double start = Now();
+    constexpr int kWalks = 5000;
+    for (int walk = 0; walk < kWalks; ++walk) bench::WalkAllSlots(Settings);
+    std::printf("cInifile walk: %.3f ms on average over %d walks\n", (Now() - start) * 1000.0 / kWalks, kWalks);
+    DeleteFileA(path.c_str());
+    return 0;
+  }
   bench::WalkAllSlots(Settings);
   Kernel32Walk(path);
   std::vector<double> ours, kernel32;

@@ -111,6 +111,22 @@ TEST_F(SweepTest, HandEditIsSeenOnTheNextTick) {
   EXPECT_EQ(PostedTo(), (std::vector<platform::WindowHandle>{handles[0], handles[1]}));
 }
 
+// One tick reads one version of the file: an edit that lands mid-tick is
+// applied whole by the next tick, never half by this one.
+TEST_F(SweepTest, EditDuringATickIsSeenWholeByTheNext) {
+  const auto handles = AddWindows({{"A", ""}, {"B", ""}, {"C", ""}, {"D", ""}});
+  WriteBytes(fileName, "[Quillfen]\r\n0=A,\r\n1=B,\r\n");
+  static std::string* editedFile;
+  editedFile = &fileName;
+  fake::Desktop::Instance().onFind = [](platform::WindowHandle) {
+    WriteBytes(*editedFile, "[Quillfen]\r\n0=C,\r\n1=D,\r\n");
+  };
+  rules::SweepTick(Settings);
+  fake::Desktop::Instance().onFind = nullptr;
+  rules::SweepTick(Settings);
+  EXPECT_EQ(PostedTo(), (std::vector<platform::WindowHandle>{handles[0], handles[1], handles[2], handles[3]}));
+}
+
 TEST_F(SweepTest, WindowThatIgnoresTheRequestIsAskedAgainEveryTick) {
   const auto handles = AddWindows({{"Nag", ""}});
   WriteBytes(fileName, "[Quillfen]\r\n0=Nag,\r\n");

@@ -2,6 +2,7 @@
 // the next read.
 #include <string>
 
+#include "settings/profile_cache.h"
 #include "settings_test_support.h"
 
 namespace settings_test {
@@ -91,6 +92,87 @@ TEST_F(ProfileCache, CodePageChangeReparses) {
   EXPECT_EQ(Get("S", "\x81\x61", "", 255, File()).text, "upper");
   settings::OverrideAnsiCodePage(settings::kCodePageGbk);
   EXPECT_EQ(Get("S", "\x81\x61", "", 255, File()).text, "lower");
+}
+
+// A copy stands for the file only if it was read once the file's times were
+// older than the file system's time step: on FAT (two-second steps) an edit
+// late in a step keeps the time, and the size, that an earlier edit had.
+TEST(CopyTrust, ReadMustComeAfterTheTimeStepEnded) {
+  constexpr std::int64_t s = 1'000'000'000;
+  struct Case {
+    const char* what;
+    std::int64_t mtimeNs;
+    std::int64_t readNs;
+    bool trusted;
+  } const cases[] = {
+      {"fine times, read 2 s later", 100 * s + 123456789, 102 * s + 123456789, true},
+      {"fine times, read 1.9 s later", 100 * s + 123456789, 102 * s + 23456789, false},
+      {"whole seconds, read 2 s later", 100 * s, 102 * s, false},
+      {"whole seconds, read 3.9 s later", 100 * s, 103 * s + 900000000, false},
+      {"whole seconds, read 4 s later", 100 * s, 104 * s, true},
+      {"time in the future", 200 * s, 104 * s, false},
+  };
+  for (const Case& c : cases) {
+    settings::FileStamp stamp;
+    stamp.kind = settings::FileStamp::Kind::File;
+    stamp.mtimeNs = stamp.changeNs = c.mtimeNs;
+    EXPECT_EQ(settings::CopyIsTrusted(stamp, c.readNs), c.trusted) << c.what;
+  }
+}
+
+// A walk pins the file: its reads see one version, however the file changes
+// meanwhile, and the next walk sees the change.
+class ProfileWalk : public ProfileCache {
+ protected:
+  void Pin() { settings::PinProfile(settings::NativePath(File().c_str())); }
+};
+
+TEST_F(ProfileWalk, ReadsInsideAWalkSeeOneVersion) {
+  WriteBytes(File(), "[S]\nk=aaaa\n");
+  SetAge(File(), std::chrono::hours(1));
+  Pin();
+  EXPECT_EQ(Value(), "aaaa");
+  WriteBytes(File(), "[S]\nk=a much longer value\n");
+  EXPECT_EQ(Value(), "aaaa");
+  fs::remove(File());
+  EXPECT_EQ(Value(), "aaaa");
+  settings::UnpinProfile();
+  EXPECT_EQ(Value(), "none");
+}
+
+TEST_F(ProfileWalk, AFileMadeDuringAWalkIsSeenByTheNext) {
+  Pin();
+  EXPECT_EQ(Value(), "none");
+  WriteBytes(File(), "[S]\nk=new\n");
+  EXPECT_EQ(Value(), "none");
+  settings::UnpinProfile();
+  Pin();
+  EXPECT_EQ(Value(), "new");
+  settings::UnpinProfile();
+}
+
+TEST_F(ProfileWalk, OwnWriteEndsThePin) {
+  WriteBytes(File(), "[S]\nk=aaaa\n");
+  Pin();
+  ASSERT_EQ(Value(), "aaaa");
+  ASSERT_EQ(Put("S", "k", "bbbb", File()), 1);
+  EXPECT_EQ(Value(), "bbbb");
+  WriteBytes(File(), "[S]\nk=cccc\n");
+  EXPECT_EQ(Value(), "cccc");
+  settings::UnpinProfile();
+}
+
+TEST_F(ProfileWalk, NestedWalksShareThePinAndOtherFilesAreRead) {
+  WriteBytes(File(), "[S]\nk=aaaa\n");
+  WriteBytes(File("other.ini"), "[S]\nk=other\n");
+  Pin();
+  Pin();
+  WriteBytes(File(), "[S]\nk=bbbb\n");
+  settings::UnpinProfile();
+  EXPECT_EQ(Value(), "aaaa");
+  EXPECT_EQ(Get("S", "k", "", 255, File("other.ini")).text, "other");
+  settings::UnpinProfile();
+  EXPECT_EQ(Value(), "bbbb");
 }
 
 }  // namespace
