@@ -258,11 +258,28 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
   bool ok = WriteAllTo(h, contents) && FlushFileBuffers(h);
   CloseHandle(h);
   if (ok && hadFile) {
+    // Wine's ReplaceFileW drops these marks; Windows keeps them anyway.
+    const DWORD oldAttributes = GetFileAttributesW(target.c_str());
+    if (oldAttributes != INVALID_FILE_ATTRIBUTES)
+      SetFileAttributesW(temporary.c_str(), oldAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                             FILE_ATTRIBUTE_ARCHIVE |
+                                                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
     // ReplaceFileW keeps what a new file would lose: the ACL, the owner,
-    // the attributes, alternate streams.
+    // alternate streams. Given no backup name, Wine's makes one of its own
+    // and leaves it behind when the file is busy: ours is removed either way.
+    const std::wstring backup = temporary + L".old" + Wide(std::string(kTemporarySuffix));
     ok = RetryWhileBusy([&] {
-      return ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                          nullptr) != FALSE;
+      const bool replaced = ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(),
+                                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+      const DWORD error = GetLastError();
+      // When the replacement could not take the name after the old file had
+      // left it (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2), the old file is the
+      // backup: it goes back, never away.
+      if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)
+        MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+      DeleteFileW(backup.c_str());
+      SetLastError(error);
+      return replaced;
     });
   } else if (ok) {
     ok = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
