@@ -25,6 +25,9 @@ std::string ReadSlot(settings::cInifile& Settings, int slot) {
 
 void AppendRule(settings::cInifile& Settings, const std::string& className,
                 const std::string& windowTitle) {
+  // What reads back as "," would end every sweep there, hiding the rules after it.
+  const CloseRule stored = SplitRule(className + "," + windowTitle);
+  if (stored.className.empty() && stored.windowTitle.empty()) return;
   for (int slot = 0; slot < kSlotCount; ++slot) {
     if (ReadSlot(Settings, slot).empty()) {
       std::string value = className + "," + windowTitle;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/desktop.h"
 #include "platform/x11/reply.h"
@@ -46,6 +47,54 @@ void InternAtoms(xcb_connection_t* connection, Atoms& atoms) {
   }
 }
 
+// Who hears of top-level changes, and what was heard since it last did.
+struct Watch {
+  TopLevelChangeHandler handler = nullptr;
+  void* context = nullptr;
+  bool heard = false;       // a change not yet handed to the handler
+  bool mapSeen = false;     // a root child was mapped since the client list last changed
+  bool freshTable = false;  // the next lookup rescans, however recent the last scan
+};
+
+Watch& TheWatch() {
+  static Watch watch;
+  return watch;
+}
+
+bool IsTextAtom(xcb_atom_t atom, const Atoms& atoms) {
+  return atom == XCB_ATOM_WM_NAME || atom == XCB_ATOM_WM_CLASS || atom == atoms.netWmName;
+}
+
+// Whether the event tells of a top-level window appearing or changing its
+// class or title: what can make a lookup find a window it did not find before.
+bool TellsOfChange(const xcb_generic_event_t* event, const Backend& backend, Watch& watch) {
+  switch (event->response_type & 0x7F) {
+    case XCB_MAP_NOTIFY: {
+      // A frame, or a top-level itself without a window manager. Menus and
+      // tooltips (override-redirect) are never top-levels.
+      const auto* mapped = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+      if (mapped->event != backend.root || mapped->override_redirect) return false;
+      watch.mapSeen = true;
+      return true;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+      const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+      if (changed->window == backend.root) {
+        // openbox lists a new client only after mapping its frame, so a
+        // lookup in between misses it. The list also changes when a client
+        // goes, which is no appearance.
+        if (changed->atom != backend.atoms.netClientList || !watch.mapSeen) return false;
+        watch.mapSeen = false;
+        return true;
+      }
+      return IsTextAtom(changed->atom, backend.atoms) &&
+             backend.table.Lookup(changed->window) != nullptr;
+    }
+    default:
+      return false;
+  }
+}
+
 void Dispatch(Backend& backend, const xcb_generic_event_t* event) {
   const std::uint8_t type = event->response_type & 0x7F;
   // Type 0 is an error of a request sent without waiting for its reply
@@ -56,6 +105,8 @@ void Dispatch(Backend& backend, const xcb_generic_event_t* event) {
     return;
   }
   backend.table.HandleEvent(event, backend.root, backend.atoms);
+  Watch& watch = TheWatch();
+  if (TellsOfChange(event, backend, watch) && watch.handler != nullptr) watch.heard = true;
 }
 
 }  // namespace
@@ -90,7 +141,11 @@ void DrainEvents(std::chrono::milliseconds interval) {
 void RefreshTable(xcb_connection_t* connection) {
   Backend& backend = TheBackend();
   DrainEvents(kSocketReadInterval);
-  backend.table.Refresh(connection, backend.root, backend.atoms, kMinRescanInterval);
+  // The sweep that follows news of a change must see the window, even when
+  // the last scan was a moment ago.
+  const bool fresh = std::exchange(TheWatch().freshTable, false);
+  backend.table.Refresh(connection, backend.root, backend.atoms,
+                        fresh ? std::chrono::milliseconds(0) : kMinRescanInterval);
 }
 
 }  // namespace platform::x11
@@ -138,6 +193,21 @@ void PumpDesktopEvents() {
   if (backend.connection == nullptr) return;
   x11::DrainEvents(std::chrono::milliseconds(0));
   xcb_flush(backend.connection);
+  // Last, with the events handled: the handler may look windows up, and
+  // what its lookups read waits for the next call.
+  x11::Watch& watch = x11::TheWatch();
+  if (!watch.heard) return;
+  watch.heard = false;
+  watch.freshTable = true;
+  watch.handler(watch.context);
+}
+
+bool WatchTopLevelChanges(TopLevelChangeHandler handler, void* context) {
+  x11::Watch& watch = x11::TheWatch();
+  watch = x11::Watch();
+  watch.handler = handler;
+  watch.context = context;
+  return true;
 }
 
 bool DesktopAlive() {
