@@ -52,8 +52,12 @@ struct Watch {
   TopLevelChangeHandler handler = nullptr;
   void* context = nullptr;
   bool heard = false;       // a change not yet handed to the handler
-  bool mapSeen = false;     // a root child was mapped since the client list last changed
   bool freshTable = false;  // the next lookup rescans, however recent the last scan
+  // The client each recent frame took in, from the reparenting.
+  std::array<std::pair<xcb_window_t, xcb_window_t>, 8> framed{};
+  std::size_t nextFramed = 0;
+  xcb_window_t appeared = XCB_NONE;  // the top-level of the last map heard of
+  bool awaitingList = false;         // the rescan after that map did not find it
 };
 
 Watch& TheWatch() {
@@ -67,25 +71,37 @@ bool IsTextAtom(xcb_atom_t atom, const Atoms& atoms) {
 
 // Whether the event tells of a top-level window appearing or changing its
 // class or title: what can make a lookup find a window it did not find before.
+// One appearance is one change: each further one would cost a window that
+// ignores close requests one more request.
 bool TellsOfChange(const xcb_generic_event_t* event, const Backend& backend, Watch& watch) {
   switch (event->response_type & 0x7F) {
+    case XCB_REPARENT_NOTIFY: {
+      const auto* moved = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+      if (moved->event == backend.root && moved->parent != backend.root) {
+        watch.framed[watch.nextFramed] = {moved->parent, moved->window};
+        watch.nextFramed = (watch.nextFramed + 1) % watch.framed.size();
+      }
+      return false;
+    }
     case XCB_MAP_NOTIFY: {
       // A frame, or a top-level itself without a window manager. Menus and
       // tooltips (override-redirect) are never top-levels.
       const auto* mapped = reinterpret_cast<const xcb_map_notify_event_t*>(event);
       if (mapped->event != backend.root || mapped->override_redirect) return false;
-      watch.mapSeen = true;
+      watch.appeared = mapped->window;
+      for (const auto& [frame, client] : watch.framed) {
+        if (frame == mapped->window) watch.appeared = client;
+      }
       return true;
     }
     case XCB_PROPERTY_NOTIFY: {
       const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
       if (changed->window == backend.root) {
-        // openbox lists a new client only after mapping its frame, so a
-        // lookup in between misses it. The list also changes when a client
-        // goes, which is no appearance.
-        if (changed->atom != backend.atoms.netClientList || !watch.mapSeen) return false;
-        watch.mapSeen = false;
-        return true;
+        // openbox lists a client before it maps the frame; a manager that
+        // lists it after may leave the sweep for the map without it.
+        const bool list = changed->atom == backend.atoms.netClientListStacking ||
+                          changed->atom == backend.atoms.netClientList;
+        return list && std::exchange(watch.awaitingList, false);
       }
       return IsTextAtom(changed->atom, backend.atoms) &&
              backend.table.Lookup(changed->window) != nullptr;
@@ -143,9 +159,15 @@ void RefreshTable(xcb_connection_t* connection) {
   DrainEvents(kSocketReadInterval);
   // The sweep that follows news of a change must see the window, even when
   // the last scan was a moment ago.
-  const bool fresh = std::exchange(TheWatch().freshTable, false);
+  Watch& watch = TheWatch();
+  const bool fresh = std::exchange(watch.freshTable, false);
   backend.table.Refresh(connection, backend.root, backend.atoms,
                         fresh ? std::chrono::milliseconds(0) : kMinRescanInterval);
+  if (fresh && watch.appeared != XCB_NONE) {
+    // Not there yet: the window manager's list will tell when it is.
+    watch.awaitingList = backend.table.Lookup(watch.appeared) == nullptr;
+    watch.appeared = XCB_NONE;
+  }
 }
 
 }  // namespace platform::x11
