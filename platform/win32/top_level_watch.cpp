@@ -40,6 +40,16 @@ bool IsTopLevel(HWND hWnd, LONG idObject, LONG idChild) {
          ::GetAncestor(hWnd, GA_PARENT) == ::GetDesktopWindow();
 }
 
+// The input-method windows the system makes, hidden, beside each program's
+// first window ("Default IME"; the text services' one on Windows): counted,
+// each appearance would cost a window that ignores close requests one more.
+bool IsInputMethodWindow(HWND hWnd) {
+  char className[16];
+  const int length = ::GetClassNameA(hWnd, className, sizeof className);
+  return length > 0 &&
+         (lstrcmpA(className, "IME") == 0 || lstrcmpA(className, "MSCTFIME UI") == 0);
+}
+
 // False for the first show of a window whose creation was already reported.
 bool IsNews(Watch& watch, DWORD event, HWND hWnd) {
   auto known = std::find(watch.created.begin(), watch.created.end(), hWnd);
@@ -59,6 +69,7 @@ void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hWnd, LONG idObject, L
                          DWORD, DWORD) {
   Watch& watch = TheWatch();
   if (watch.handler == nullptr || !IsTopLevel(hWnd, idObject, idChild)) return;
+  if (IsInputMethodWindow(hWnd)) return;
   if (IsNews(watch, event, hWnd)) watch.handler(watch.context);
 }
 
