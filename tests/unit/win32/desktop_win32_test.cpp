@@ -92,19 +92,21 @@ TEST(Frame, NoWindowHasNoBounds) {
 // A hidden window of this process. A message-only one needs no display even
 // under Wine; a top-level one (what FindWindow lists, hidden ones included)
 // needs X there, and its cases skip without one.
+// A hidden window of this process at 10,20 sized 300x200.
+HWND CreateOwnWindow(const wchar_t* className, const wchar_t* title, HWND parent) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = ::DefWindowProcW;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = className;
+  ::RegisterClassW(&windowClass);
+  return ::CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, parent,
+                           nullptr, windowClass.hInstance, nullptr);
+}
+
 class OwnWindow : public ::testing::Test {
  protected:
-  static constexpr const wchar_t* kClass = L"QuillfenUnitTarget";
-  static constexpr const wchar_t* kTitle = L"Quillfen unit target";
-
   void create(HWND parent) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = ::DefWindowProcW;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kClass;
-    ::RegisterClassW(&windowClass);
-    window_ = ::CreateWindowExW(0, kClass, kTitle, WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, parent,
-                                nullptr, windowClass.hInstance, nullptr);
+    window_ = CreateOwnWindow(L"QuillfenUnitTarget", L"Quillfen unit target", parent);
   }
   void TearDown() override {
     if (window_ != nullptr) ::DestroyWindow(window_);
@@ -199,15 +201,8 @@ class TargetProcess : public ::testing::Test {
     ::CloseHandle(process_.hProcess);
   }
 
-  // A hidden top-level window of this process.
   HWND createOwnWindow(const wchar_t* className, const wchar_t* title) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = ::DefWindowProcW;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = className;
-    ::RegisterClassW(&windowClass);
-    own_ = ::CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                             nullptr, windowClass.hInstance, nullptr);
+    own_ = CreateOwnWindow(className, title, nullptr);
     return own_;
   }
 
