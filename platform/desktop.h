@@ -60,19 +60,21 @@ std::int32_t PostMessageA(WindowHandle hWnd, std::uint32_t msg, std::uintptr_t w
 
 // --- Top-level changes (the extra sweep on appearance) -------------------
 using TopLevelChangeHandler = void (*)(void* context);
-// From now on `handler(context)` runs when a top-level window of another
-// process appeared (was created, shown or mapped) or changed its class or
-// title; several changes close together may come as one call. nullptr stops
-// the watch. Call on the user-interface thread after OpenDesktop; the handler
-// runs on that thread and never inside another desktop call, so it may look
-// windows up and post close requests.
+// From now on `handler(context)` runs when a top-level window appeared (was
+// created, shown or mapped) or changed its class or title; several changes
+// close together may come as one call, one appearance comes as one. nullptr
+// stops the watch. Call on the user-interface thread after OpenDesktop; the
+// handler runs on that thread and never inside another desktop call, so it
+// may look windows up and post close requests.
 // - X11: at the end of PumpDesktopEvents, for what any desktop call read since
-//   the last one: a root child mapped (not override-redirect), the window
-//   manager's client list after such a map, WM_NAME, _NET_WM_NAME or WM_CLASS
-//   of a known top-level. The first lookup after the call reads the server
-//   afresh, however recent its last scan.
+//   the last one: a root child mapped (a frame, or a top-level without a
+//   window manager; not override-redirect), WM_NAME, _NET_WM_NAME or WM_CLASS
+//   of a known top-level changed, and the window manager's client list when
+//   the rescan after a map did not find the window yet. The first lookup
+//   after the call reads the server afresh, however recent its last scan.
 // - Win32: from the thread's message loop, through out-of-context WinEvent
-//   hooks for creation, showing and title changes.
+//   hooks for creation, showing and title changes of other processes' windows
+//   (input-method windows aside). Wine 8.0 reports creation only.
 // False when the window system offers no such news (then only the periodic
 // sweep runs).
 bool WatchTopLevelChanges(TopLevelChangeHandler handler, void* context);
