@@ -1,6 +1,7 @@
 #include "mainwindow/form1.h"
 
 #include "mainwindow/app_title.h"
+#include "mainwindow/layout.h"
 #include "picker/picker.h"
 #include "rules/rule_store.h"
 #include "rules/sweep.h"
@@ -15,12 +16,18 @@ const std::string& ApplicationTitle() {
   return title;
 }
 
+Form1::~Form1() {
+  if (watching_) platform::WatchTopLevelChanges(nullptr, nullptr);
+}
+
 void Form1::Form_Load() { Form_Load(rules::RuleFileName()); }
 
 void Form1::Form_Load(const std::string& ruleFileName) {
   view_.ShowPicture(Picture::Idle);
   rules::OpenRuleStore(Settings, ruleFileName);
   view_.SetCaption(ApplicationTitle());
+  platform::WatchTopLevelChanges(&Form1::onTopLevelChanged, this);
+  watching_ = true;
 }
 
 void Form1::Command1_Click() {
@@ -68,7 +75,42 @@ void Form1::Timer1_Timer() {
   }
 }
 
-void Form1::Timer2_Timer() { rules::SweepTick(Settings); }
+void Form1::Timer2_Timer() {
+  sweep();
+  if (changePending_ && !quiet_) appearanceSweep();
+}
+
+void Form1::TopLevelChanged() {
+  if (sweeping_ || quiet_) {
+    changePending_ = true;
+    return;
+  }
+  appearanceSweep();
+}
+
+void Form1::AppearanceTimer_Timer() {
+  quiet_ = false;
+  if (changePending_) appearanceSweep();
+}
+
+void Form1::sweep() {
+  sweeping_ = true;
+  rules::SweepTick(Settings);
+  // The lookups read what the window system said meanwhile, and on X11 that
+  // no longer wakes the event loop: hear it now. A change it tells of was
+  // perhaps too late for the rules already looked up, so it is pending.
+  platform::PumpDesktopEvents();
+  sweeping_ = false;
+}
+
+// The quiet time starts when the sweep ends, so extra sweeps start at least
+// that far apart however long one takes.
+void Form1::appearanceSweep() {
+  changePending_ = false;
+  quiet_ = true;
+  sweep();
+  view_.StartAppearanceTimer(kAppearanceQuietMilliseconds);
+}
 
 void Form1::Timer3_Timer() {
   const int down = (platform::GetAsyncKeyState(platform::kVkShift) & 0x8000) &

@@ -2,7 +2,8 @@
 // Form1: the state and event handlers of Quillfen's one window, free of any
 // toolkit. A front end creates the window, calls Form_Load before showing it,
 // runs Timer2 and Timer3 every 500 ms from then on, Timer1 every 100 ms while
-// the view asks for it, and forwards clicks, presses and close attempts here.
+// the view asks for it, the appearance timer when asked, and forwards clicks,
+// presses and close attempts here.
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,9 @@ extern const char* const kCloseHint;
 class Form1 {
  public:
   explicit Form1(View& view) : view_(view) {}
+  ~Form1();
+  Form1(const Form1&) = delete;
+  Form1& operator=(const Form1&) = delete;
 
   // The rule file is the executable's folder and "config.ini" unless given.
   void Form_Load();
@@ -39,6 +43,13 @@ class Form1 {
   void Timer2_Timer();  // rule sweep, 500 ms
   void Timer3_Timer();  // Alt+Shift+Z poll, 500 ms
 
+  // A top-level window appeared or changed its class or title (the desktop
+  // calls this from Form_Load on): one extra sweep at once, so that a window
+  // a rule matches is asked to close before the next Timer2 tick. After it
+  // comes a quiet time; changes inside it share one more sweep at its end.
+  void TopLevelChanged();
+  void AppearanceTimer_Timer();  // the quiet time is over
+
   // Called for every attempt to close the window; returns the cancel flag
   // (non-zero keeps the window).
   int Form_Unload();
@@ -50,7 +61,15 @@ class Form1 {
   std::int32_t CloseAllowed = 0;
 
  private:
+  static void onTopLevelChanged(void* form) { static_cast<Form1*>(form)->TopLevelChanged(); }
+  void sweep();
+  void appearanceSweep();
+
   View& view_;
+  bool watching_ = false;
+  bool sweeping_ = false;
+  bool quiet_ = false;          // the appearance timer runs
+  bool changePending_ = false;  // a change came during a sweep or the quiet time
 };
 
 }  // namespace mainwindow

@@ -52,5 +52,8 @@ inline constexpr int kTwipsPerInch = 1440;
 inline constexpr int kTimer1Milliseconds = 100;  // picker inspection
 inline constexpr int kTimer2Milliseconds = 500;  // rule sweep
 inline constexpr int kTimer3Milliseconds = 500;  // Alt+Shift+Z poll
+// The quiet time after a sweep run for a window's appearance: changes inside
+// it wait for its end and share one sweep.
+inline constexpr int kAppearanceQuietMilliseconds = 20;
 
 }  // namespace mainwindow

@@ -19,6 +19,9 @@ class View {
   virtual void ShowPicture(Picture picture) = 0;  // what Image1 shows
   virtual void SetDragCursor(bool crosshair) = 0;  // pointer over Image1 while dragging
   virtual void SetTimer1(bool enabled) = 0;       // the picker's 100 ms timer
+  // One shot: Form1::AppearanceTimer_Timer runs once, `milliseconds` from now.
+  // Starting it again while it runs starts it over.
+  virtual void StartAppearanceTimer(int milliseconds) = 0;
   // A modal box with an OK button, titled with the application title.
   virtual void MessageBox(const std::string& text, MessageIcon icon) = 0;
   virtual void SetVisible(bool visible) = 0;

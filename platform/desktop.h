@@ -39,7 +39,9 @@ bool OpenDesktop();
 // backend, -1 when there is none to watch (Win32).
 int DesktopEventFd();
 // Handles whatever the window system sent; call when DesktopEventFd is
-// readable. Never blocks.
+// readable, and once per turn of the event loop (X11: any desktop call may
+// read the window system's news, which then no longer wakes the descriptor).
+// Never blocks.
 void PumpDesktopEvents();
 // False once the connection is lost (X server gone).
 bool DesktopAlive();
@@ -48,11 +50,34 @@ void CloseDesktop();
 // --- Lookup and close requests (sweep, Add) ------------------------------
 // A top-level window whose class and/or title match, whole string and not
 // case-sensitive; nullptr is a wildcard, never both. 0 when none matches.
+// Windows of this process are passed over: the next match is returned.
 WindowHandle FindWindowA(const char* className, const char* windowName);
-// Queues a message and returns at once. Handle 0 and the desktop itself are
-// never sent anything. Non-zero when queued.
+// Queues a message and returns at once. Handle 0, the desktop itself and the
+// windows of this process are never sent anything: Quillfen never asks itself
+// to close. Non-zero when queued.
 std::int32_t PostMessageA(WindowHandle hWnd, std::uint32_t msg, std::uintptr_t wParam,
                           std::intptr_t lParam);
+
+// --- Top-level changes (the extra sweep on appearance) -------------------
+using TopLevelChangeHandler = void (*)(void* context);
+// From now on `handler(context)` runs when a top-level window appeared (was
+// created, shown or mapped) or changed its class or title; several changes
+// close together may come as one call, one appearance comes as one. nullptr
+// stops the watch. Call on the user-interface thread after OpenDesktop; the
+// handler runs on that thread and never inside another desktop call, so it
+// may look windows up and post close requests.
+// - X11: at the end of PumpDesktopEvents, for what any desktop call read since
+//   the last one: a root child mapped (a frame, or a top-level without a
+//   window manager; not override-redirect), WM_NAME, _NET_WM_NAME or WM_CLASS
+//   of a known top-level changed, and the window manager's client list when
+//   the rescan after a map did not find the window yet. The first lookup
+//   after the call reads the server afresh, however recent its last scan.
+// - Win32: from the thread's message loop, through out-of-context WinEvent
+//   hooks for creation, showing and title changes of other processes' windows
+//   (input-method windows aside). Wine 8.0 reports creation only.
+// False when the window system offers no such news (then only the periodic
+// sweep runs).
+bool WatchTopLevelChanges(TopLevelChangeHandler handler, void* context);
 
 // --- Inspection (picker) -------------------------------------------------
 bool GetCursorPos(Point* point);

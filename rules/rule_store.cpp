@@ -26,6 +26,10 @@ std::string ReadSlot(settings::cInifile& Settings, int slot) {
 
 void AppendRule(settings::cInifile& Settings, const std::string& className,
                 const std::string& windowTitle) {
+  // What reads back as "," would end every sweep there, hiding the rules
+  // after it.
+  const CloseRule stored = SplitRule(className + "," + windowTitle);
+  if (stored.className.empty() && stored.windowTitle.empty()) return;
   // Another copy adding a rule at the same moment would otherwise find the
   // same free slot.
   const settings::ProfileWriteLock lock(Settings);

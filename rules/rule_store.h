@@ -28,7 +28,9 @@ void OpenRuleStore(settings::cInifile& Settings);
 void OpenRuleStore(settings::cInifile& Settings, const std::string& fileName);
 
 // Stores className "," windowTitle in the first empty slot; a full list
-// stores nothing. Failures show only in Settings.LastReturnCode().
+// stores nothing, and so does a rule that would read back as "," (it would
+// end every sweep there). Other processes' writes to the file wait until the
+// slot is taken. Failures show only in Settings.LastReturnCode().
 void AppendRule(settings::cInifile& Settings, const std::string& className,
                 const std::string& windowTitle);
 

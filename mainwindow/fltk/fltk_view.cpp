@@ -37,6 +37,7 @@ FltkView::~FltkView() {
   Fl::remove_timeout(onTimer1, this);
   Fl::remove_timeout(onTimer2, this);
   Fl::remove_timeout(onTimer3, this);
+  Fl::remove_timeout(onAppearanceTimer, this);
 }
 
 FltkView::ClickHandler FltkView::clickHandler(Control command) {
@@ -124,6 +125,7 @@ void FltkView::close() {
   Fl::remove_timeout(onTimer1, this);
   Fl::remove_timeout(onTimer2, this);
   Fl::remove_timeout(onTimer3, this);
+  Fl::remove_timeout(onAppearanceTimer, this);
   window_->hide();
 }
 
@@ -190,6 +192,11 @@ void FltkView::SetDragCursor(bool crosshair) {
 void FltkView::SetTimer1(bool enabled) {
   Fl::remove_timeout(onTimer1, this);
   if (enabled) Fl::add_timeout(kTimer1Seconds, onTimer1, this);
+}
+
+void FltkView::StartAppearanceTimer(int milliseconds) {
+  Fl::remove_timeout(onAppearanceTimer, this);
+  Fl::add_timeout(milliseconds / 1000.0, onAppearanceTimer, this);
 }
 
 void FltkView::MessageBox(const std::string& text, MessageIcon icon) {

@@ -35,6 +35,7 @@ class FltkView final : public View {
   void ShowPicture(Picture picture) override;
   void SetDragCursor(bool crosshair) override;
   void SetTimer1(bool enabled) override;
+  void StartAppearanceTimer(int milliseconds) override;
   void MessageBox(const std::string& text, MessageIcon icon) override;
   void SetVisible(bool visible) override;
 
@@ -57,6 +58,7 @@ class FltkView final : public View {
   static void onTimer1(void* data);
   static void onTimer2(void* data);
   static void onTimer3(void* data);
+  static void onAppearanceTimer(void* data) { self(data)->form_.AppearanceTimer_Timer(); }
 
   double dpi_;
   int fontSize_;

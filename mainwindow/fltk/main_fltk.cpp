@@ -26,7 +26,12 @@ int main() {
   view.Start();
   // Fl::run() would return as soon as the window is hidden; the sweep and the
   // recall hotkey must go on until Form1 lets a close through.
-  while (!view.Ended()) Fl::wait(1e20);
+  while (!view.Ended()) {
+    Fl::wait(1e20);
+    // A key poll or the picker may have read the desktop's news, which then
+    // no longer wakes the descriptor.
+    platform::PumpDesktopEvents();
+  }
   platform::CloseDesktop();
   return 0;
 }

@@ -13,6 +13,6 @@ constexpr int IdOf(Control control) {
   return control == Control::Command1 ? IDOK : 100 + static_cast<int>(control);
 }
 
-enum TimerId : UINT_PTR { kTimer1 = 1, kTimer2, kTimer3 };
+enum TimerId : UINT_PTR { kTimer1 = 1, kTimer2, kTimer3, kAppearanceTimer };
 
 }  // namespace mainwindow::win32

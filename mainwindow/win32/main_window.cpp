@@ -252,6 +252,10 @@ void MainWindow::onTimer(UINT_PTR id) {
     case kTimer1: form_.Timer1_Timer(); break;
     case kTimer2: form_.Timer2_Timer(); break;
     case kTimer3: form_.Timer3_Timer(); break;
+    case kAppearanceTimer:
+      KillTimer(window_, kAppearanceTimer);  // one shot
+      form_.AppearanceTimer_Timer();
+      break;
     default: break;
   }
 }
@@ -267,7 +271,7 @@ void MainWindow::onClose() {
 
 void MainWindow::onDestroy() {
   endDrag();
-  for (UINT_PTR timer : {kTimer1, kTimer2, kTimer3}) KillTimer(window_, timer);
+  for (UINT_PTR timer : {kTimer1, kTimer2, kTimer3, kAppearanceTimer}) KillTimer(window_, timer);
   PostQuitMessage(0);
 }
 

@@ -32,6 +32,7 @@ class MainWindow final : public View {
   void ShowPicture(Picture picture) override;
   void SetDragCursor(bool crosshair) override;
   void SetTimer1(bool enabled) override;
+  void StartAppearanceTimer(int milliseconds) override;
   void MessageBox(const std::string& text, MessageIcon icon) override;
   void SetVisible(bool visible) override;
 

@@ -50,6 +50,10 @@ void MainWindow::SetTimer1(bool enabled) {
   }
 }
 
+void MainWindow::StartAppearanceTimer(int milliseconds) {
+  SetTimer(window_, kAppearanceTimer, static_cast<UINT>(milliseconds), nullptr);
+}
+
 void MainWindow::MessageBox(const std::string& text, MessageIcon icon) {
   const UINT style = MB_OK | (icon == MessageIcon::Information ? MB_ICONINFORMATION : 0);
   ::MessageBoxW(window_, Widen(text).c_str(), Widen(ApplicationTitle()).c_str(), style);

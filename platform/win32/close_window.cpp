@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/own_process.h"
 
 namespace platform {
 
@@ -30,7 +31,8 @@ std::int32_t PostMessageA(WindowHandle hWnd, std::uint32_t msg, std::uintptr_t w
   // HWND_BROADCAST reaches every top-level window: neither is one window.
   if (hWnd == 0 || win32::ToHwnd(hWnd) == HWND_BROADCAST) return 0;
   const HWND target = win32::ToHwnd(hWnd);
-  if (IsDesktop(target)) return 0;
+  // A rule or a pick that names Quillfen itself would close it at every start.
+  if (IsDesktop(target) || win32::OfThisProcess(target)) return 0;
   return ::PostMessageA(target, msg, wParam, lParam) ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/desktop.h"
 #include "platform/x11/reply.h"
@@ -46,6 +47,70 @@ void InternAtoms(xcb_connection_t* connection, Atoms& atoms) {
   }
 }
 
+// Who hears of top-level changes, and what was heard since it last did.
+struct Watch {
+  TopLevelChangeHandler handler = nullptr;
+  void* context = nullptr;
+  bool heard = false;       // a change not yet handed to the handler
+  bool freshTable = false;  // the next lookup rescans, however recent the last scan
+  // The client each recent frame took in, from the reparenting.
+  std::array<std::pair<xcb_window_t, xcb_window_t>, 8> framed{};
+  std::size_t nextFramed = 0;
+  xcb_window_t appeared = XCB_NONE;  // the top-level of the last map heard of
+  bool awaitingList = false;         // the rescan after that map did not find it
+};
+
+Watch& TheWatch() {
+  static Watch watch;
+  return watch;
+}
+
+bool IsTextAtom(xcb_atom_t atom, const Atoms& atoms) {
+  return atom == XCB_ATOM_WM_NAME || atom == XCB_ATOM_WM_CLASS || atom == atoms.netWmName;
+}
+
+// Whether the event tells of a top-level window appearing or changing its
+// class or title: what can make a lookup find a window it did not find before.
+// One appearance is one change: each further one would cost a window that
+// ignores close requests one more request.
+bool TellsOfChange(const xcb_generic_event_t* event, const Backend& backend, Watch& watch) {
+  switch (event->response_type & 0x7F) {
+    case XCB_REPARENT_NOTIFY: {
+      const auto* moved = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+      if (moved->event == backend.root && moved->parent != backend.root) {
+        watch.framed[watch.nextFramed] = {moved->parent, moved->window};
+        watch.nextFramed = (watch.nextFramed + 1) % watch.framed.size();
+      }
+      return false;
+    }
+    case XCB_MAP_NOTIFY: {
+      // A frame, or a top-level itself without a window manager. Menus and
+      // tooltips (override-redirect) are never top-levels.
+      const auto* mapped = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+      if (mapped->event != backend.root || mapped->override_redirect) return false;
+      watch.appeared = mapped->window;
+      for (const auto& [frame, client] : watch.framed) {
+        if (frame == mapped->window) watch.appeared = client;
+      }
+      return true;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+      const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+      if (changed->window == backend.root) {
+        // openbox lists a client before it maps the frame; a manager that
+        // lists it after may leave the sweep for the map without it.
+        const bool list = changed->atom == backend.atoms.netClientListStacking ||
+                          changed->atom == backend.atoms.netClientList;
+        return list && std::exchange(watch.awaitingList, false);
+      }
+      return IsTextAtom(changed->atom, backend.atoms) &&
+             backend.table.Lookup(changed->window) != nullptr;
+    }
+    default:
+      return false;
+  }
+}
+
 void Dispatch(Backend& backend, const xcb_generic_event_t* event) {
   const std::uint8_t type = event->response_type & 0x7F;
   // Type 0 is an error of a request sent without waiting for its reply
@@ -56,6 +121,8 @@ void Dispatch(Backend& backend, const xcb_generic_event_t* event) {
     return;
   }
   backend.table.HandleEvent(event, backend.root, backend.atoms);
+  Watch& watch = TheWatch();
+  if (TellsOfChange(event, backend, watch) && watch.handler != nullptr) watch.heard = true;
 }
 
 }  // namespace
@@ -90,7 +157,17 @@ void DrainEvents(std::chrono::milliseconds interval) {
 void RefreshTable(xcb_connection_t* connection) {
   Backend& backend = TheBackend();
   DrainEvents(kSocketReadInterval);
-  backend.table.Refresh(connection, backend.root, backend.atoms, kMinRescanInterval);
+  // The sweep that follows news of a change must see the window, even when
+  // the last scan was a moment ago.
+  Watch& watch = TheWatch();
+  const bool fresh = std::exchange(watch.freshTable, false);
+  backend.table.Refresh(connection, backend.root, backend.atoms,
+                        fresh ? std::chrono::milliseconds(0) : kMinRescanInterval);
+  if (fresh && watch.appeared != XCB_NONE) {
+    // Not there yet: the window manager's list will tell when it is.
+    watch.awaitingList = backend.table.Lookup(watch.appeared) == nullptr;
+    watch.appeared = XCB_NONE;
+  }
 }
 
 }  // namespace platform::x11
@@ -138,6 +215,21 @@ void PumpDesktopEvents() {
   if (backend.connection == nullptr) return;
   x11::DrainEvents(std::chrono::milliseconds(0));
   xcb_flush(backend.connection);
+  // Last, with the events handled: the handler may look windows up, and
+  // what its lookups read waits for the next call.
+  x11::Watch& watch = x11::TheWatch();
+  if (!watch.heard) return;
+  watch.heard = false;
+  watch.freshTable = true;
+  watch.handler(watch.context);
+}
+
+bool WatchTopLevelChanges(TopLevelChangeHandler handler, void* context) {
+  x11::Watch& watch = x11::TheWatch();
+  watch = x11::Watch();
+  watch.handler = handler;
+  watch.context = context;
+  return true;
 }
 
 bool DesktopAlive() {

@@ -25,6 +25,17 @@ platform::WindowHandle Desktop::AddWindow(std::string className, std::string tit
   return window.handle;
 }
 
+platform::WindowHandle Desktop::AddOwnWindow(std::string className, std::string title) {
+  const platform::WindowHandle handle = AddWindow(std::move(className), std::move(title));
+  windows.front().ownProcess = true;
+  return handle;
+}
+
+void Desktop::AnnounceTopLevelChange() {
+  HearTopLevelChange();
+  platform::PumpDesktopEvents();
+}
+
 void Desktop::RemoveWindow(platform::WindowHandle handle) {
   std::erase_if(windows, [handle](const Window& w) { return w.handle == handle; });
 }
@@ -59,9 +70,22 @@ using fake::Desktop;
 
 bool OpenDesktop() { return true; }
 int DesktopEventFd() { return -1; }
-void PumpDesktopEvents() {}
+void PumpDesktopEvents() {
+  Desktop& d = Desktop::Instance();
+  if (!d.changeHeard || d.changeHandler == nullptr) return;
+  d.changeHeard = false;
+  d.changeHandler(d.changeContext);
+}
 bool DesktopAlive() { return true; }
 void CloseDesktop() {}
+
+bool WatchTopLevelChanges(TopLevelChangeHandler handler, void* context) {
+  Desktop& d = Desktop::Instance();
+  d.changeHandler = handler;
+  d.changeContext = context;
+  d.changeHeard = false;
+  return true;
+}
 
 WindowHandle FindWindowA(const char* className, const char* windowName) {
   Desktop& d = Desktop::Instance();
@@ -69,7 +93,7 @@ WindowHandle FindWindowA(const char* className, const char* windowName) {
   WindowHandle found = 0;
   if (className != nullptr || windowName != nullptr) {
     for (const auto& w : d.windows) {
-      if (!w.topLevel) continue;
+      if (!w.topLevel || w.ownProcess) continue;
       if (className != nullptr && strcasecmp(className, w.className.c_str()) != 0) continue;
       if (windowName != nullptr && strcasecmp(windowName, w.title.c_str()) != 0) continue;
       found = w.handle;
@@ -82,7 +106,8 @@ WindowHandle FindWindowA(const char* className, const char* windowName) {
 
 std::int32_t PostMessageA(WindowHandle hWnd, std::uint32_t msg, std::uintptr_t, std::intptr_t) {
   Desktop& d = Desktop::Instance();
-  const bool delivered = d.Find(hWnd) != nullptr;
+  const fake::Window* target = d.Find(hWnd);
+  const bool delivered = target != nullptr && !target->ownProcess;
   d.posted.push_back({hWnd, msg, delivered});
   return delivered ? 1 : 0;
 }

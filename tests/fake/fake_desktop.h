@@ -16,6 +16,9 @@ struct Window {
   std::string title;
   platform::Rect rect;
   bool topLevel = true;
+  // A window of the process asking (Quillfen's own): lookups pass over it and
+  // close requests never reach it, as with the real backends.
+  bool ownProcess = false;
   // Visible frame bounds when the "composition facility" knows them.
   bool hasFrameBounds = false;
   platform::Rect frameBounds;
@@ -43,8 +46,15 @@ class Desktop {
   // Adds a window on top of the others and returns its handle.
   platform::WindowHandle AddWindow(std::string className, std::string title,
                                    platform::Rect rect = {}, bool topLevel = true);
+  // The same, as a window of the process asking.
+  platform::WindowHandle AddOwnWindow(std::string className, std::string title);
   void RemoveWindow(platform::WindowHandle handle);
   Window* Find(platform::WindowHandle handle);
+
+  // A top-level change the window system told of: the watch's handler hears
+  // of it at the next PumpDesktopEvents. AnnounceTopLevelChange pumps too.
+  void HearTopLevelChange() { changeHeard = true; }
+  void AnnounceTopLevelChange();
 
   std::vector<Window> windows;  // topmost first
   platform::Point cursor;
@@ -52,6 +62,9 @@ class Desktop {
   std::vector<PostedMessage> posted;
   std::vector<DrawnFrame> frames;
   int findCalls = 0;
+  platform::TopLevelChangeHandler changeHandler = nullptr;
+  void* changeContext = nullptr;
+  bool changeHeard = false;
   // Runs before each lookup returns: lets a test make a window vanish between
   // the lookup and the close request.
   void (*onFind)(platform::WindowHandle found) = nullptr;

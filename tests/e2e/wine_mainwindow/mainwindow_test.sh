@@ -2,8 +2,9 @@
 # The Windows program's window under Wine, driven through real X input: its
 # size at two DPIs, the picker, Add by Enter and by Alt+A writing GBK rules
 # beside the exe, the sweep closing a window while the program is hidden, the
-# close guard, hiding with its hint, and recall by Alt+Shift+Z (Shift+Z alone
-# does nothing).
+# close guard, hiding with its hint, recall by Alt+Shift+Z (Shift+Z alone
+# does nothing), a blank Add storing nothing, and rules naming Quillfen's own
+# window never closing it.
 # usage: mainwindow_test.sh QUILLFEN_EXE TARGET_EXE WORK_DIR
 set -euo pipefail
 quillfen_exe=$1 target_exe=$2 work=$3
@@ -193,13 +194,39 @@ fi
 xdotool keyup z shift alt
 echo "recalled by Alt+Shift+Z"
 
-# With both boxes blanked, Add stores ",".
+# With both boxes blanked, Add stores nothing (a "," would stop every later
+# rule); the next Add takes slot 3.
 click_text1
 xdotool key Return
-wait_for 10 "rule 3 in config.ini" has_rule "3=,"
+xdotool key Tab Tab Tab
+xdotool type --delay 40 "QuillfenAfterBlank"
+xdotool key Return
+wait_for 10 "rule 3 in config.ini" has_rule "3=QuillfenAfterBlank,"
+rules | grep -q '^[0-9]*=,$' && fail "a blank Add stored \",\": $(rules)"
 
 # After a hide, the next close ends the program without a hint.
 xdotool key alt+F4
 wait_for 10 "the program to end" stopped
 count_is 0 || fail "a window titled Quillfen V1.00 is still shown"
+
+# Quillfen never closes itself: a stored rule naming its own window is
+# harmless across several sweeps, and one that also names another window
+# closes that one. The other window is there first, so Quillfen's own comes
+# first in the lookup order.
+printf '[Quillfen]\r\n0=QuillfenMainWindow,Quillfen V1.00\r\n1=,Quillfen V1.00\r\n' >"$app/config.ini"
+start_target twin --class QuillfenMainWindow --title "Quillfen V1.00" --at 700,450,300,150
+wine "$app/quillfen.exe" >>"$run/quillfen.out" 2>&1 &
+quillfen_pid=$!
+wait_for 60 "the twin to be closed by the rules naming Quillfen" file_has "$run/twin.log" '^destroyed'
+wait_for 10 "Quillfen's window alone" count_is 1
+main=$(shown_windows)
+kept_until=$((SECONDS + 3))
+while ((SECONDS < kept_until)); do
+  running || fail "Quillfen ended under a rule that names its own window"
+  count_is 1 || fail "Quillfen showed a box (a close attempt) under a rule naming its own window"
+  sleep 0.1
+done
+echo "Quillfen kept running over six sweeps of rules naming its own window"
+kill "$quillfen_pid"
+wait_for 10 "the program to end" stopped
 echo "PASS"

@@ -162,8 +162,9 @@ write_rules() {
   mv "$file.tmp" "$file"
 }
 
+# start_sweeper <rule file> [sweeper options...]
 start_sweeper() {
-  "$HELPERS/quillfen_sweeper" "$1" >"$WORK/sweeper.out" 2>&1 &
+  "$HELPERS/quillfen_sweeper" "$@" >"$WORK/sweeper.out" 2>&1 &
   SWEEPER_PID=$!
   started $SWEEPER_PID
   wait_until "the sweeper to connect" 10 ready_line sweeper

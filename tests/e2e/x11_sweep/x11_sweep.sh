@@ -148,12 +148,46 @@ case_bare() {
   stop_sweeper
 }
 
+case_appearance() {
+  # The extra sweep alone, no 500 ms tick: whatever is asked to close was
+  # asked because a window appeared or changed its title.
+  write_rules "$RULES" ",Appearing Target" ",Renamed Into Rule" ",Stubborn Target"
+  start_sweeper "$RULES" --appearance-only
+  start_target unmatched --title "Nobody Wants Me" --ignore-close
+  start_target appearing --title "Appearing Target"
+  wait_until "a matching window to close when it appears" 10 target_closed appearing
+  start_target renamed --title "Before Rename" --retitle 1000 "Renamed Into Rule"
+  wait_until "a window to close once its title matches" 10 target_closed renamed
+
+  # A window that ignores the request is asked once when it appears, then
+  # once per later appearance, and never in between.
+  start_target stubborn --title "Stubborn Target" --ignore-close
+  wait_until "the stubborn window to be asked" 10 asked stubborn
+  local before
+  before=$(requests_of stubborn)
+  holds_for 1500 bash -c "[[ \$(wc -l <'$WORK/stubborn.log') -eq $before ]]" ||
+    fail "the stubborn window was asked again with nothing appearing"
+  local n
+  for n in 1 2 3; do start_target "other$n" --title "Other $n" --ignore-close; done
+  local after
+  after=$(requests_of stubborn)
+  echo "stubborn window: $before request(s) on appearing, $after after 3 more windows appeared"
+  ((after >= before && after <= before + 3)) ||
+    fail "$((after - before)) requests for 3 appearances"
+  for n in unmatched other1 other2 other3; do
+    never_asked "$n" || fail "$n, which no rule matches, was asked to close"
+  done
+  stop_sweeper
+  grep -q 'after 0 ticks' "$WORK/sweeper.out" || fail "the sweeper ran its 500 ms tick"
+}
+
 case "$CASE" in
   matching) start_session; case_matching ;;
   one_per_tick) start_session; case_one_per_tick ;;
   hand_edit) start_session; case_hand_edit ;;
   real_clients) start_session; case_real_clients ;;
   churn) start_session; case_churn ;;
+  appearance) start_session; case_appearance ;;
   bare) start_session bare; case_bare ;;
   *) fail "unknown case $CASE" ;;
 esac

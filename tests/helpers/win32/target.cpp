@@ -1,9 +1,10 @@
 // quillfen_target --class NAME --title TITLE [--ignore-close] [--log FILE]
-//                 [--at X,Y,W,H]
+//                 [--at X,Y,W,H] [--retitle MS TITLE]
 // A shown top-level window that end-to-end tests aim rules at. It writes
 // "ready <hwnd>" (stdout and log) once shown, and "close <GetTickCount64>" to
 // the log for every WM_CLOSE it receives. It then closes, or with
-// --ignore-close stays and keeps counting.
+// --ignore-close stays and keeps counting. With --retitle it takes the new
+// title MS milliseconds after it was shown and logs "retitled".
 #include <windows.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr UINT kShownMessage = WM_APP + 1;
+constexpr UINT_PTR kRetitleTimer = 1;
 
 struct Options {
   std::wstring className = L"QuillfenTarget";
@@ -20,6 +22,8 @@ struct Options {
   std::wstring logFile;
   bool ignoreClose = false;
   RECT placement{100, 100, 420, 300};
+  int retitleAfterMs = -1;
+  std::wstring newTitle;
 };
 
 class TargetWindow {
@@ -48,6 +52,15 @@ class TargetWindow {
         note("ready %ld", HandleToLong(hWnd));
         std::printf("ready %ld\n", HandleToLong(hWnd));
         std::fflush(stdout);
+        if (options_.retitleAfterMs >= 0) {
+          ::SetTimer(hWnd, kRetitleTimer, static_cast<UINT>(options_.retitleAfterMs), nullptr);
+        }
+        return 0;
+      case WM_TIMER:
+        if (wParam != kRetitleTimer) break;
+        ::KillTimer(hWnd, kRetitleTimer);
+        ::SetWindowTextW(hWnd, options_.newTitle.c_str());
+        note("retitled");
         return 0;
       case WM_CLOSE:
         note("close %llu", static_cast<unsigned long long>(::GetTickCount64()));
@@ -86,6 +99,9 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
       options.className = argv[++i];
     } else if (arg == L"--title" && hasValue) {
       options.title = argv[++i];
+    } else if (arg == L"--retitle" && i + 2 < argc) {
+      options.retitleAfterMs = static_cast<int>(std::wcstol(argv[++i], nullptr, 10));
+      options.newTitle = argv[++i];
     } else if (arg == L"--log" && hasValue) {
       options.logFile = argv[++i];
     } else if (arg == L"--at" && hasValue) {
@@ -106,7 +122,7 @@ int wmain(int argc, wchar_t** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: quillfen_target --class NAME --title TITLE [--ignore-close] "
-                 "[--log FILE] [--at X,Y,W,H]\n");
+                 "[--log FILE] [--at X,Y,W,H] [--retitle MS TITLE]\n");
     return 2;
   }
   TargetWindow target(options);

@@ -25,6 +25,7 @@ class View : public mainwindow::View {
   void ShowPicture(mainwindow::Picture shown) override { picture = shown; }
   void SetDragCursor(bool crosshair) override { dragCursor = crosshair; }
   void SetTimer1(bool enabled) override { timer1 = enabled; }
+  void StartAppearanceTimer(int milliseconds) override { appearanceTimer = milliseconds; }
   void MessageBox(const std::string& text, mainwindow::MessageIcon icon) override {
     messages.push_back({text, icon});
   }
@@ -35,6 +36,7 @@ class View : public mainwindow::View {
   mainwindow::Picture picture = mainwindow::Picture::Dragging;
   bool dragCursor = false;
   bool timer1 = false;
+  int appearanceTimer = -1;  // the interval it was started with, -1 while it does not run
   bool visible = true;
   std::vector<Message> messages;
 };

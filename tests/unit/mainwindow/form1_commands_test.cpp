@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include "rules/rule_store.h"
@@ -42,9 +43,40 @@ TEST_F(Form1Test, AddClosesThePickedWindowNotWhatText1Says) {
   EXPECT_EQ(view.texts[2], "Ad");
 }
 
-TEST_F(Form1Test, AddWithBothBoxesBlankStoresAComma) {
+TEST_F(Form1Test, AddWithBothBoxesBlankStoresNothingButStillClosesThePickedWindow) {
+  // Enter right after start-up: a stored "," would stop every later rule.
+  form.PickedWindow = desktop.AddWindow("Ad", "Buy now");
   form.Command1_Click();
-  EXPECT_EQ(ReadBytes(ruleFile), "[Quillfen]\r\n0=,\r\n");
+  ASSERT_EQ(desktop.posted.size(), 1u);
+  EXPECT_EQ(desktop.posted[0].window, form.PickedWindow);
+  EXPECT_TRUE(desktop.posted[0].delivered);
+  EXPECT_FALSE(std::filesystem::exists(ruleFile));
+  view.texts = {"", "", "Ad"};
+  form.Command1_Click();
+  EXPECT_EQ(ReadBytes(ruleFile), "[Quillfen]\r\n0=Ad,\r\n");
+}
+
+TEST_F(Form1Test, AddWithQuillfenItselfPickedClosesNothingAndStoresTheRule) {
+  // Press and release on the crosshair without leaving the window, then Enter.
+  form.PickedWindow = desktop.AddOwnWindow("QuillfenMainWindow", "Quillfen V1.00");
+  view.texts = {std::to_string(form.PickedWindow), "Quillfen V1.00", "QuillfenMainWindow"};
+  form.Command1_Click();
+  for (const auto& post : desktop.posted) EXPECT_FALSE(post.delivered);
+  EXPECT_EQ(ReadBytes(ruleFile), "[Quillfen]\r\n0=QuillfenMainWindow,Quillfen V1.00\r\n");
+  // The stored rule stays harmless: the sweeps that follow pass Quillfen over.
+  form.Timer2_Timer();
+  form.Timer2_Timer();
+  for (const auto& post : desktop.posted) EXPECT_FALSE(post.delivered);
+}
+
+TEST_F(Form1Test, RuleMatchingQuillfenAndAnotherWindowClosesTheOther) {
+  const auto other = desktop.AddWindow("QuillfenMainWindow", "Quillfen V1.00");
+  desktop.AddOwnWindow("QuillfenMainWindow", "Quillfen V1.00");
+  WriteBytes(ruleFile, "[Quillfen]\r\n0=QuillfenMainWindow,Quillfen V1.00\r\n");
+  form.Timer2_Timer();
+  ASSERT_EQ(desktop.posted.size(), 1u);
+  EXPECT_EQ(desktop.posted[0].window, other);
+  EXPECT_TRUE(desktop.posted[0].delivered);
 }
 
 TEST_F(Form1Test, AddToAFullListStillSendsTheCloseRequest) {

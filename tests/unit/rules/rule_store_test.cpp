@@ -88,11 +88,24 @@ TEST_F(RuleStoreTest, AppendFillsTheFirstGapAndTheWalkStopsThere) {
   EXPECT_EQ(rules::ReadSlot(Settings, 2), "E,F");
 }
 
-TEST_F(RuleStoreTest, BlankRuleIsStoredAndLaterRulesGoAfterIt) {
-  rules::AppendRule(Settings, "", "");
+TEST_F(RuleStoreTest, RuleThatWouldReadBackAsACommaIsNotStored) {
+  // Both boxes blank (Enter right after start-up), or a blank class and a
+  // title that starts with a comma: either would stop every later rule.
+  const rules::CloseRule refused[] = {{"", ""}, {"", ",tail"}};
+  for (const auto& rule : refused) {
+    rules::AppendRule(Settings, rule.className, rule.windowTitle);
+    EXPECT_FALSE(std::filesystem::exists(fileName)) << "\"" << rule.windowTitle << "\"";
+  }
   rules::AppendRule(Settings, "A", "");
-  EXPECT_EQ(rules::ReadSlot(Settings, 0), ",");
-  EXPECT_EQ(rules::ReadSlot(Settings, 1), "A,");
+  EXPECT_EQ(rules::ReadSlot(Settings, 0), "A,");
+}
+
+TEST_F(RuleStoreTest, CommaWrittenByHandStaysAndRulesGoAfterIt) {
+  // It still ends the sweep there: a feature for people who edit the file.
+  WriteBytes(fileName, "[Quillfen]\r\n0=,\r\n");
+  rules::AppendRule(Settings, "A", "");
+  EXPECT_EQ(ReadBytes(fileName), "[Quillfen]\r\n0=,\r\n1=A,\r\n");
+  EXPECT_EQ(Walk(Settings), (std::vector<std::string>{"|", "A|"}));
 }
 
 TEST_F(RuleStoreTest, TitleWithCommasIsStoredUnchanged) {

@@ -18,6 +18,7 @@ using testing_support::WriteBytes;
 struct TestWindow {
   const char* className;
   const char* title;
+  bool ownProcess = false;  // Quillfen's own window
 };
 
 struct SweepCase {
@@ -39,8 +40,10 @@ class SweepTest : public ::testing::TestWithParam<SweepCase> {
 
   std::vector<platform::WindowHandle> AddWindows(const std::vector<TestWindow>& windows) {
     std::vector<platform::WindowHandle> handles;
+    fake::Desktop& desktop = fake::Desktop::Instance();
     for (const auto& w : windows) {
-      handles.push_back(fake::Desktop::Instance().AddWindow(w.className, w.title));
+      handles.push_back(w.ownProcess ? desktop.AddOwnWindow(w.className, w.title)
+                                     : desktop.AddWindow(w.className, w.title));
     }
     return handles;
   }
@@ -90,6 +93,12 @@ const SweepCase kSweepCases[] = {
     {"KeysAreReadBySlotNumberNotFileOrder", "1=B,\r\n0=A,\r\n", {{"A", ""}, {"B", ""}}, {0, 1}},
     {"Utf8Title", "0=,记事本\r\n", {{"Notepad", "记事本"}}, {0}},
     {"ARuleFindsTheSameWindowAgain", "0=A,\r\n1=,T\r\n", {{"A", "T"}}, {0, 0}},
+    // Quillfen never asks itself to close: a rule matching its own window
+    // finds the next match, or none.
+    {"OwnWindowAloneMatchesNothing", "0=QuillfenMainWindow,\r\n",
+     {{"QuillfenMainWindow", "Quillfen V1.00", true}}, {-1}},
+    {"OwnWindowIsPassedOverForTheNextMatch", "0=,Quillfen V1.00\r\n",
+     {{"Other", "Quillfen V1.00"}, {"QuillfenMainWindow", "Quillfen V1.00", true}}, {0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, SweepTest, ::testing::ValuesIn(kSweepCases),

@@ -1,13 +1,18 @@
 // The Win32 backend against the real user32. Runs without an X display under
 // Wine, where top-level windows cannot be created: those cases skip, and the
-// end-to-end suite runs this program again on a display.
+// end-to-end suite runs this program again on a display, with the target
+// helper's path in QUILLFEN_TARGET_EXE for the cases that need a window of
+// another process (the backend passes over and never closes our own).
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "platform/desktop.h"
 
@@ -87,19 +92,21 @@ TEST(Frame, NoWindowHasNoBounds) {
 // A hidden window of this process. A message-only one needs no display even
 // under Wine; a top-level one (what FindWindow lists, hidden ones included)
 // needs X there, and its cases skip without one.
+// A hidden window of this process at 10,20 sized 300x200.
+HWND CreateOwnWindow(const wchar_t* className, const wchar_t* title, HWND parent) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = ::DefWindowProcW;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = className;
+  ::RegisterClassW(&windowClass);
+  return ::CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, parent,
+                           nullptr, windowClass.hInstance, nullptr);
+}
+
 class OwnWindow : public ::testing::Test {
  protected:
-  static constexpr const wchar_t* kClass = L"QuillfenUnitTarget";
-  static constexpr const wchar_t* kTitle = L"Quillfen unit target";
-
   void create(HWND parent) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = ::DefWindowProcW;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kClass;
-    ::RegisterClassW(&windowClass);
-    window_ = ::CreateWindowExW(0, kClass, kTitle, WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, parent,
-                                nullptr, windowClass.hInstance, nullptr);
+    window_ = CreateOwnWindow(L"QuillfenUnitTarget", L"Quillfen unit target", parent);
   }
   void TearDown() override {
     if (window_ != nullptr) ::DestroyWindow(window_);
@@ -124,39 +131,13 @@ class TopLevelWindow : public OwnWindow {
   }
 };
 
-struct Lookup {
-  const char* className;
-  const char* windowName;
-  bool found;
-};
-
-TEST_F(TopLevelWindow, FindWindowAMatchesWholeTextsIgnoringCase) {
-  const Lookup lookups[] = {
-      {"QuillfenUnitTarget", nullptr, true},
-      {"quillfenunittarget", nullptr, true},
-      {nullptr, "Quillfen unit target", true},
-      {nullptr, "QUILLFEN UNIT TARGET", true},
-      {"QuillfenUnitTarget", "Quillfen unit target", true},
-      {"QuillfenUnit", nullptr, false},
-      {nullptr, "Quillfen unit", false},
-      {"QuillfenUnitTarget", "another title", false},
-  };
-  for (const Lookup& lookup : lookups) {
-    const WindowHandle found = platform::FindWindowA(lookup.className, lookup.windowName);
-    EXPECT_EQ(found, lookup.found ? ToHandle(window_) : 0)
-        << (lookup.className ? lookup.className : "(any)") << " / "
-        << (lookup.windowName ? lookup.windowName : "(any)");
-  }
-}
-
-TEST_F(MessageOnlyWindow, CloseRequestReachesOurOwnWindow) {
-  // A rule may match the program's own window; its close guard handles that.
+TEST_F(MessageOnlyWindow, OurOwnWindowIsNeverSentACloseRequest) {
+  // A rule or a pick naming Quillfen itself would end it at every start.
   while (CloseRequestQueued()) {
   }
-  EXPECT_NE(platform::PostMessageA(ToHandle(window_), platform::kWmClose, 0, 0), 0);
+  EXPECT_EQ(platform::PostMessageA(ToHandle(window_), platform::kWmClose, 0, 0), 0);
   MSG message;
-  ASSERT_NE(::PeekMessageW(&message, window_, WM_CLOSE, WM_CLOSE, PM_REMOVE), 0);
-  EXPECT_EQ(message.hwnd, window_);
+  EXPECT_EQ(::PeekMessageW(&message, window_, WM_CLOSE, WM_CLOSE, PM_REMOVE), 0);
 }
 
 TEST_F(MessageOnlyWindow, TextsAreCutToTheBuffer) {
@@ -178,17 +159,116 @@ TEST_F(TopLevelWindow, WindowRectangleIsTheWindowsPlace) {
   EXPECT_EQ(rect.bottom, 220);
 }
 
-TEST_F(TopLevelWindow, DestroyedWindowIsGoneFromEveryCall) {
-  const WindowHandle stale = ToHandle(window_);
-  ::DestroyWindow(window_);
-  window_ = nullptr;
+// A shown top-level window of another process: the target helper.
+class TargetProcess : public ::testing::Test {
+ protected:
+  static constexpr const char* kClass = "QuillfenUnitTarget";
+  static constexpr const char* kTitle = "Quillfen unit target";
+
+  void SetUp() override {
+    const char* exe = std::getenv("QUILLFEN_TARGET_EXE");
+    if (exe == nullptr || *exe == '\0') GTEST_SKIP() << "QUILLFEN_TARGET_EXE names no target helper";
+    std::string command = std::string("\"") + exe + "\" --class " + kClass + " --title \"" +
+                          kTitle + "\" --at 10,20,300,200";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    ASSERT_TRUE(::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &startup, &process_))
+        << "cannot start " << exe;
+    // The window can be found before it is shown; being shown is what counts
+    // here, as for a user's window.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      HWND found = ::FindWindowA(kClass, kTitle);
+      DWORD owner = 0;
+      if (found != nullptr && ::GetWindowThreadProcessId(found, &owner) &&
+          owner == process_.dwProcessId && ::IsWindowVisible(found)) {
+        target_ = found;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    FAIL() << "the target helper showed no window within 30 s";
+  }
+
+  void TearDown() override {
+    if (process_.hProcess == nullptr) return;
+    if (::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+      ::TerminateProcess(process_.hProcess, 0);
+      ::WaitForSingleObject(process_.hProcess, 10000);
+    }
+    ::CloseHandle(process_.hThread);
+    ::CloseHandle(process_.hProcess);
+  }
+
+  HWND createOwnWindow(const wchar_t* className, const wchar_t* title) {
+    own_ = CreateOwnWindow(className, title, nullptr);
+    return own_;
+  }
+
+  PROCESS_INFORMATION process_{};
+  HWND target_ = nullptr;
+  HWND own_ = nullptr;
+};
+
+struct Lookup {
+  const char* className;
+  const char* windowName;
+  bool found;
+};
+
+TEST_F(TargetProcess, FindWindowAMatchesWholeTextsIgnoringCase) {
+  const Lookup lookups[] = {
+      {"QuillfenUnitTarget", nullptr, true},
+      {"quillfenunittarget", nullptr, true},
+      {nullptr, "Quillfen unit target", true},
+      {nullptr, "QUILLFEN UNIT TARGET", true},
+      {"QuillfenUnitTarget", "Quillfen unit target", true},
+      {"QuillfenUnit", nullptr, false},
+      {nullptr, "Quillfen unit", false},
+      {"QuillfenUnitTarget", "another title", false},
+  };
+  for (const Lookup& lookup : lookups) {
+    const WindowHandle found = platform::FindWindowA(lookup.className, lookup.windowName);
+    EXPECT_EQ(found, lookup.found ? ToHandle(target_) : 0)
+        << (lookup.className ? lookup.className : "(any)") << " / "
+        << (lookup.windowName ? lookup.windowName : "(any)");
+  }
+}
+
+TEST_F(TargetProcess, LookupPassesOverOurOwnWindows) {
+  // Our window with the target's names, above it in the Z order: user32
+  // finds ours first, the backend walks on to the target.
+  ASSERT_NE(createOwnWindow(L"QuillfenUnitTarget", L"Quillfen unit target"), nullptr);
+  ::SetWindowPos(own_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_EQ(::FindWindowA(kClass, kTitle), own_);
+  EXPECT_EQ(platform::FindWindowA(kClass, kTitle), ToHandle(target_));
+  EXPECT_EQ(platform::FindWindowA(nullptr, kTitle), ToHandle(target_));
+  EXPECT_EQ(platform::PostMessageA(ToHandle(own_), platform::kWmClose, 0, 0), 0);
+  ::DestroyWindow(own_);
+  // Only our own window matches: nothing is found.
+  ASSERT_NE(createOwnWindow(L"QuillfenUnitOwn", L"Quillfen unit own"), nullptr);
+  ASSERT_EQ(::FindWindowA("QuillfenUnitOwn", nullptr), own_);
+  EXPECT_EQ(platform::FindWindowA("QuillfenUnitOwn", nullptr), 0);
+  EXPECT_EQ(platform::FindWindowA(nullptr, "Quillfen unit own"), 0);
+  ::DestroyWindow(own_);
+}
+
+TEST_F(TargetProcess, ClosedWindowIsGoneFromEveryCall) {
+  const WindowHandle target = ToHandle(target_);
+  ASSERT_NE(platform::PostMessageA(target, platform::kWmClose, 0, 0), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (::IsWindow(target_) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(::IsWindow(target_)) << "the target did not close on WM_CLOSE";
   char buffer[300];
-  EXPECT_EQ(platform::FindWindowA("QuillfenUnitTarget", nullptr), 0);
-  EXPECT_EQ(platform::GetClassNameA(stale, buffer, sizeof buffer), 0);
+  EXPECT_EQ(platform::FindWindowA(kClass, nullptr), 0);
+  EXPECT_EQ(platform::GetClassNameA(target, buffer, sizeof buffer), 0);
   EXPECT_STREQ(buffer, "");
-  EXPECT_EQ(platform::PostMessageA(stale, platform::kWmClose, 0, 0), 0);
+  EXPECT_EQ(platform::PostMessageA(target, platform::kWmClose, 0, 0), 0);
   platform::Rect rect{1, 2, 3, 4};
-  EXPECT_FALSE(platform::GetWindowRect(stale, &rect));
+  EXPECT_FALSE(platform::GetWindowRect(target, &rect));
   EXPECT_EQ(rect.right, 3);
 }
 
