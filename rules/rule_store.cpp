@@ -1,15 +1,10 @@
 #include "rules/rule_store.h"
 
-#include "settings/executable_folder.h"
+#include "rules/rule_file_location.h"
 
 namespace rules {
 
-std::string RuleFileName() {
-  std::string name = settings::ExecutableFolder();
-  name += settings::PathSeparator();
-  name += kFileName;
-  return name;
-}
+std::string RuleFileName() { return LocateRuleFile(); }
 
 void OpenRuleStore(settings::cInifile& Settings) { OpenRuleStore(Settings, RuleFileName()); }
 
