@@ -98,7 +98,7 @@ done
 pass "desktop entry and metainfo validate; icons are PNGs of their sizes"
 
 # --- Run as users without root ----------------------------------------------
-# shellcheck source=user_session.sh
+# shellcheck source=./user_session.sh
 source "$HERE/user_session.sh"
 run_unpacked_as_users || exit 1
 echo "all passed"

@@ -2,11 +2,12 @@
 # The portable Windows zip, made by CPack from this build:
 #   zip_test.sh BUILD_DIR VERSION WORK_DIR
 # Its name and its three files (a plain-text readme and the licence in CRLF,
-# an exe that needs only system DLLs); then, unzipped into a fresh folder and
+# an exe that needs only system DLLs and carries the project version); then, unzipped into a fresh folder and
 # run under Wine, Add writes config.ini beside the exe; the same exe copied
 # under Program Files writes the user's %APPDATA%\Quillfen\config.ini.
 set -euo pipefail
 build=$1 version=$2 work=$3
+# shellcheck source=../wine_sweep/wine_session.sh
 source "$(dirname "$0")/../wine_sweep/wine_session.sh"
 
 top=quillfen-$version-windows-x64
@@ -31,7 +32,13 @@ grep -q "Quillfen $version for Windows" "$app/README.txt" || fail "README.txt na
 dlls=$(x86_64-w64-mingw32-objdump -p "$app/quillfen.exe" | awk '/DLL Name:/ { print toupper($3) }' | sort | xargs)
 [[ $dlls == "COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL" ]] ||
   fail "quillfen.exe needs more than system DLLs: $dlls"
-echo "ok: the zip holds quillfen.exe ($dlls), README.txt and LICENSE.txt"
+# The project version in the version resource (UTF-16) and the manifest.
+strings -el "$app/quillfen.exe" | grep -qx "Quillfen V$version" || fail "no title Quillfen V$version"
+strings -el "$app/quillfen.exe" | grep -qx "$version" || fail "no product version $version"
+dotted=$(awk -F. '{ printf "%d.%d.0.0", $1, $2 }' <<<"$version")
+strings "$app/quillfen.exe" | grep -q "name=\"Quillfen\" version=\"$dotted\"" ||
+  fail "the manifest's version is not $dotted"
+echo "ok: the zip holds quillfen.exe ($dlls, version $version), README.txt and LICENSE.txt"
 
 start_display
 start_wine
