@@ -32,15 +32,9 @@ fail() {
 }
 pass() { echo "ok: $*"; }
 
-# poll SECONDS COMMAND...: runs COMMAND every 100 ms until it succeeds.
-poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+# poll_until SECONDS COMMAND... and wm_ready.
+# shellcheck source=../x11_mainwindow/x_session.sh
+source "$HERE/../x11_mainwindow/x_session.sh"
 
 # --- The package and its contents --------------------------------------------
 cpack --config "$BUILD/CPackConfig.cmake" -G DEB -B "$WORK/out" >"$WORK/cpack.log" 2>&1 ||

@@ -2,7 +2,7 @@
 # Sourced by deb_test.sh: the unpacked program run as users without root on
 # an X server of its own. Needs WORK, ROOT (the unpacked package), VERSION,
 # REFERENCE (the build's quillfen), TARGET (the X11 target helper), PIDS,
-# poll, fail and pass.
+# poll_until and wm_ready (x_session.sh), fail and pass.
 
 TITLE_RE="^Quillfen V${VERSION//./\\.}\$"
 # Users without an account: HOME is all the program needs.
@@ -36,7 +36,6 @@ start_as() {
 
 window_of() { xdotool search --pid "$1" --name "$TITLE_RE" 2>/dev/null | head -n1; }
 has_window() { [[ -n $(window_of "$1") ]]; }
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 server_ready() { xdpyinfo >/dev/null 2>&1; }
 alive() { kill -0 "$1" 2>/dev/null; }
 gone() { ! alive "$1"; }
@@ -54,7 +53,7 @@ is_active() {
 }
 # A window is found by its title before it maps: input sent then would land on
 # whatever lies below.
-activate() { poll 10 is_active "$1" || fail "window $1 never took the focus"; }
+activate() { poll_until 10 is_active "$1" || fail "window $1 never took the focus"; }
 
 # Pixel centre of a control from its twip rectangle at 96 dpi.
 centre() { echo $((($1 + $3 / 2) / 15)) $((($2 + $4 / 2) / 15)); }
@@ -66,7 +65,7 @@ type_into() {
   local x y
   read -r x y < <(centre "${@:2:4}")
   xdotool mousemove --window "$1" "$x" "$y" click 1 key ctrl+a BackSpace
-  [[ -z $6 ]] || xdotool type --delay 60 "$6"
+  [[ -z $6 ]] || xdotool type --delay 20 "$6"
 }
 
 # add_rule WINDOW CLASS TITLE: types both boxes and presses Alt+A.
@@ -92,7 +91,7 @@ same_shot_again() {
 # (drawing may still be under way just after it maps).
 snapshot() {
   activate "$1"
-  poll 10 same_shot_again "$1" "$2" || fail "window $1 did not settle"
+  poll_until 10 same_shot_again "$1" "$2" || fail "window $1 did not settle"
 }
 
 # target NAME CLASS TITLE: a window that logs the close request it gets.
@@ -110,16 +109,16 @@ run_unpacked_as_users() {
   # User A starts first: the server is not there yet.
   start_as a "$UID_A"
   local pid_a=$STARTED
-  poll 20 grep -q "waiting for the X display" "$WORK/a.log" ||
+  poll_until 20 grep -q "waiting for the X display" "$WORK/a.log" ||
     fail "the program did not wait for the display: $(cat "$WORK/a.log")"
   Xvfb "$DISPLAY" -screen 0 1280x800x24 -dpi 96 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
   PIDS+=($!)
-  poll 20 server_ready || fail "Xvfb on $DISPLAY did not start: $(cat "$WORK/xvfb.log")"
+  poll_until 20 server_ready || fail "Xvfb on $DISPLAY did not start: $(cat "$WORK/xvfb.log")"
   openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
   PIDS+=($!)
-  poll 20 wm_ready || fail "openbox did not start"
+  poll_until 20 wm_ready || fail "openbox did not start"
   xdotool mousemove 0 0  # no tooltip, no hover on the captions
-  poll 30 has_window "$pid_a" || fail "no window of user A's program: $(cat "$WORK/a.log")"
+  poll_until 30 has_window "$pid_a" || fail "no window of user A's program: $(cat "$WORK/a.log")"
   pass "started before the X server, the window came once it was up"
   [[ $(readlink "/proc/$pid_a/fd/1") == /dev/null ]] ||
     fail "stdout closed at start is $(readlink "/proc/$pid_a/fd/1"), not /dev/null"
@@ -127,9 +126,9 @@ run_unpacked_as_users() {
   win_a=$(window_of "$pid_a")
   snapshot "$win_a" "$WORK/a.png"
 
-  add_rule "$win_a" QuillfenAd "烦人的广告"
+  add_rule "$win_a" QuillfenAd "Special offer!"
   local file_a=$home_a/.config/quillfen/config.ini
-  poll 10 file_has "$file_a" "0=QuillfenAd,烦人的广告" ||
+  poll_until 10 file_has "$file_a" "0=QuillfenAd,Special offer!" ||
     fail "user A's Add did not write $file_a: $(cat "$file_a" 2>&1)"
   [[ $(stat -c '%u %a' "$home_a/.config" "$home_a/.config/quillfen" | sort -u) == "$UID_A 700" ]] ||
     fail "configuration folders: $(stat -c '%n %u %a' "$home_a/.config" "$home_a/.config/quillfen")"
@@ -137,26 +136,26 @@ run_unpacked_as_users() {
   [[ ! -e $ROOT/usr/bin/config.ini ]] || fail "a config.ini beside the installed binary"
   pass "Add wrote user A's ~/.config/quillfen/config.ini (folders 0700)"
 
-  target ad QuillfenAd "烦人的广告"
-  poll 10 closed ad || fail "user A's rule did not close the matching window"
+  target ad QuillfenAd "Special offer!"
+  poll_until 10 closed ad || fail "user A's rule did not close the matching window"
   pass "user A's rule closes a matching window"
   kill "$pid_a"
-  poll 10 gone "$pid_a" || fail "user A's program did not end"
+  poll_until 10 gone "$pid_a" || fail "user A's program did not end"
 
   start_as b "$UID_B"
   local pid_b=$STARTED win_b
-  poll 30 has_window "$pid_b" || fail "no window of user B's program: $(cat "$WORK/b.log")"
+  poll_until 30 has_window "$pid_b" || fail "no window of user B's program: $(cat "$WORK/b.log")"
   win_b=$(window_of "$pid_b")
   add_rule "$win_b" QuillfenNag ""
-  poll 10 file_has "$home_b/.config/quillfen/config.ini" "0=QuillfenNag," ||
+  poll_until 10 file_has "$home_b/.config/quillfen/config.ini" "0=QuillfenNag," ||
     fail "user B's Add did not write their file: $(cat "$home_b/.config/quillfen/config.ini" 2>&1)"
-  [[ $(tr -d '\r' <"$file_a") == $'[Quillfen]\n0=QuillfenAd,烦人的广告' ]] ||
+  [[ $(tr -d '\r' <"$file_a") == $'[Quillfen]\n0=QuillfenAd,Special offer!' ]] ||
     fail "user A's file changed: $(cat "$file_a")"
   target nag QuillfenNag "any title"
-  poll 10 closed nag || fail "user B's rule did not close the matching window"
+  poll_until 10 closed nag || fail "user B's rule did not close the matching window"
   pass "user B got a file of their own; its rule closes a matching window"
   kill "$pid_b"
-  poll 10 gone "$pid_b" || fail "user B's program did not end"
+  poll_until 10 gone "$pid_b" || fail "user B's program did not end"
 
   # The captions as a build started by hand shows them, pixel for pixel:
   # the three labels and the Add button's face (the text boxes are left out,
@@ -166,7 +165,7 @@ run_unpacked_as_users() {
   (cd "$WORK/by-hand" && LANG=zh_CN.UTF-8 exec ./quillfen >/dev/null 2>&1) &
   local pid_ref=$!
   PIDS=("$pid_ref" "${PIDS[@]}")
-  poll 30 has_window "$pid_ref" || fail "no window of the build's program"
+  poll_until 30 has_window "$pid_ref" || fail "no window of the build's program"
   snapshot "$(window_of "$pid_ref")" "$WORK/by-hand.png"
   local area differing
   for area in 47x50+64+17 75x27+115+83; do
