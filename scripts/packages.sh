@@ -6,11 +6,11 @@ RUN_PACKAGES=(
   libfltk1.3-dev fluid libfontconfig-dev libxft-dev zlib1g-dev
   fonts-wqy-microhei locales
 )
-# ./package on top: the Windows cross compiler for the zip, dpkg-shlibdeps
-# for the Debian package's dependencies.
+# ./package on top: the Windows cross compiler for the zip; dpkg-shlibdeps
+# and file, with which CPack finds the Debian package's dependencies.
 PACKAGE_PACKAGES=(
   "${RUN_PACKAGES[@]}"
-  g++-mingw-w64-x86-64 dpkg-dev
+  g++-mingw-w64-x86-64 dpkg-dev file
 )
 # Everything ./test needs on top: test and benchmark libraries, Wine to run
 # the Windows tests, a headless X server with a window manager and tools to
