@@ -80,6 +80,8 @@ ROOT=$WORK/root
 dpkg-deb -x "$DEB" "$ROOT"
 desktop=$ROOT/usr/share/applications/$entry.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$ROOT/usr/share/metainfo/$entry.metainfo.xml" || fail "appstreamcli validate"
+# The tree as well: the metainfo's launchable must name the installed entry.
 appstreamcli validate-tree --no-net "$ROOT" || fail "appstreamcli validate-tree"
 for line in Exec=/usr/bin/quillfen "Icon=$entry" Categories=Utility\; 'Name\[zh_CN\]=.' \
   X-KDE-Wayland-Interfaces=org_kde_plasma_window_management; do
