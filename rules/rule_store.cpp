@@ -1,16 +1,11 @@
 #include "rules/rule_store.h"
 
-#include "settings/executable_folder.h"
+#include "rules/rule_file_location.h"
 #include "settings/profile_scope.h"
 
 namespace rules {
 
-std::string RuleFileName() {
-  std::string name = settings::ExecutableFolder();
-  name += settings::PathSeparator();
-  name += kFileName;
-  return name;
-}
+std::string RuleFileName() { return LocateRuleFile(); }
 
 void OpenRuleStore(settings::cInifile& Settings) { OpenRuleStore(Settings, RuleFileName()); }
 

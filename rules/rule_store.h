@@ -1,7 +1,7 @@
 #pragma once
-// The persistent list of close rules: section "Quillfen" of config.ini beside
-// the executable, keys "0" to "1000", each value a class name, a comma and a
-// window title. The list ends at the first empty slot.
+// The persistent list of close rules: section "Quillfen" of config.ini (where
+// it lives: rule_file_location.h), keys "0" to "1000", each value a class
+// name, a comma and a window title. The list ends at the first empty slot.
 #include <string>
 #include <string_view>
 
@@ -19,7 +19,8 @@ struct CloseRule {
   std::string windowTitle;
 };
 
-// The executable's folder followed by the separator and "config.ini".
+// config.ini beside the executable, or in the user's configuration folder
+// (created here) when the executable's folder is not the user's to write.
 std::string RuleFileName();
 
 // Points Settings at the rule file and section. Reads nothing: a missing file

@@ -1,19 +1,26 @@
-# Package lists, sourced by ./run and ./test.
+# Package lists, sourced by ./run, ./package and ./test.
 # Building and running the Linux program.
 RUN_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libx11-dev libxcb1-dev libxcb-icccm4-dev libxcb-xtest0-dev
-  libfltk1.3-dev fluid libfontconfig-dev libxft-dev
+  libfltk1.3-dev fluid libfontconfig-dev libxft-dev zlib1g-dev
   fonts-wqy-microhei locales
 )
-# Everything ./test needs on top: test and benchmark libraries, the Windows
-# cross compiler and Wine to run its tests, a headless X server with a window
-# manager and tools to drive it, clang for the fuzzer.
-TEST_PACKAGES=(
+# ./package on top: the Windows cross compiler for the zip; dpkg-shlibdeps
+# and file, with which CPack finds the Debian package's dependencies.
+PACKAGE_PACKAGES=(
   "${RUN_PACKAGES[@]}"
+  g++-mingw-w64-x86-64 dpkg-dev file
+)
+# Everything ./test needs on top: test and benchmark libraries, Wine to run
+# the Windows tests, a headless X server with a window manager and tools to
+# drive it, clang for the fuzzer, and the packages' checkers.
+TEST_PACKAGES=(
+  "${PACKAGE_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-x86-64 wine wine64
+  wine wine64
   xvfb openbox xdotool x11-utils x11-apps imagemagick xauth libxfixes-dev
   clang libclang-rt-14-dev
   procps
+  lintian desktop-file-utils appstream unzip
 )

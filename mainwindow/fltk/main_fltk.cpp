@@ -4,6 +4,7 @@
 
 #include "mainwindow/fltk/fltk_view.h"
 #include "mainwindow/fltk/fonts.h"
+#include "mainwindow/fltk/startup.h"
 #include "platform/desktop.h"
 
 namespace {
@@ -16,6 +17,10 @@ void onDesktopEvents(int fd, void*) {
 }  // namespace
 
 int main() {
+  // A copy started at login may meet closed standard descriptors and an X
+  // server that does not answer yet.
+  mainwindow::fltk::KeepStandardDescriptorsOpen();
+  mainwindow::fltk::WaitForDisplay(60);
   if (platform::OpenDesktop()) {
     const int fd = platform::DesktopEventFd();
     if (fd >= 0) Fl::add_fd(fd, FL_READ, onDesktopEvents);
