@@ -8,7 +8,9 @@
 //
 // Prints "ready <protocol> <toplevel count>" once the list is known, or
 // "unavailable: <why>" and exits 3. Then, as things happen:
-//   close <handle> <epoch ms> <app_id>\t<title>   a sweep asked one to close
+//   close <handle> <epoch ms> <news|tick> <app_id>\t<title>
+//       a sweep asked one to close; "news" when the sweep ran because a
+//       toplevel appeared or changed, "tick" for the 500 ms one
 //   gone <handle> <microseconds since the request>
 // Commands on stdin, one a line (a field "*" is a wildcard):
 //   list                  "toplevel <handle> pid=.. active=.. minimized=..
@@ -53,24 +55,25 @@ class Sweeper {
  public:
   explicit Sweeper(platform::wayland::Connection& connection) : connection_(connection) {}
 
-  void Sweep(settings::cInifile& Settings) {
-    rules::WalkRules(Settings, [this](const rules::CloseRule& rule) {
+  void Sweep(settings::cInifile& Settings, const char* reason) {
+    rules::WalkRules(Settings, [this, reason](const rules::CloseRule& rule) {
       const bool anyClass = rule.className.empty();
       const bool anyTitle = rule.windowTitle.empty();
       if (anyClass && anyTitle) return false;
       const std::string appId = platform::x11::FoldCase(rule.className);
       const std::string title = platform::x11::FoldCase(rule.windowTitle);
       const Handle found = connection_.table().Find(anyClass ? nullptr : &appId, anyTitle ? nullptr : &title);
-      if (found != 0) RequestClose(found, /*announce=*/true);
+      if (found != 0) RequestClose(found, reason);
       return true;
     });
   }
 
-  bool RequestClose(Handle handle, bool announce) {
+  // `reason` is printed with the request; nullptr prints nothing.
+  bool RequestClose(Handle handle, const char* reason) {
     const platform::wayland::Toplevel* toplevel = connection_.table().Lookup(handle);
     if (toplevel == nullptr || !connection_.RequestClose(handle)) return false;
-    if (announce) {
-      std::printf("close %d %lld %s\t%s\n", handle, EpochMs(), toplevel->facts.appId.c_str(),
+    if (reason != nullptr) {
+      std::printf("close %d %lld %s %s\t%s\n", handle, EpochMs(), reason, toplevel->facts.appId.c_str(),
                   toplevel->facts.title.c_str());
     }
     requested_.try_emplace(handle, Clock::now());
@@ -110,7 +113,7 @@ class Sweeper {
                                            title == "*" ? nullptr : &foldedTitle));
     } else if (line.rfind("close ", 0) == 0) {
       const Handle handle = static_cast<Handle>(std::strtol(line.c_str() + 6, nullptr, 0));
-      std::printf("requested %d %d\n", handle, RequestClose(handle, false) ? 1 : 0);
+      std::printf("requested %d %d\n", handle, RequestClose(handle, nullptr) ? 1 : 0);
     } else if (line == "activation") {
       const auto activation = table.LastActivation();
       std::printf("activation %d %llu\n", activation.handle,
@@ -186,8 +189,9 @@ int main(int argc, char** argv) {
     if (watched[1].revents != 0) stdinOpen = ReadCommands(pending, sweeper);
     const bool news = connection.table().TakeNews();
     if (ruleFile.empty()) continue;
-    if (news || Clock::now() >= nextTick) sweeper.Sweep(Settings);
-    if (Clock::now() >= nextTick) {
+    const bool tick = Clock::now() >= nextTick;
+    if (news || tick) sweeper.Sweep(Settings, tick ? "tick" : "news");
+    if (tick) {
       nextTick += kTickInterval;
       if (nextTick < Clock::now()) nextTick = Clock::now() + kTickInterval;
     }
