@@ -73,7 +73,8 @@ exited() {
 }
 running() { ! exited "$1"; }
 
-for helper in "$HELPERS/quillfen_wl_client" "$HELPERS/quillfen_wl_sweeper" "$X11_TARGET"; do
+for helper in "$HELPERS/quillfen_wl_client" "$HELPERS/quillfen_wl_sweeper" "$HELPERS/quillfen_wl_pointer" \
+  "$X11_TARGET" /usr/bin/xev; do
   cp "$helper" "$WORK/bin/"
 done
 if [[ $(id -u) -eq 0 ]]; then
@@ -129,21 +130,27 @@ sway_socket() {
   WAYLAND_DISPLAY=$socket
 }
 
+# allow_kwin_interface <helper> <interface>
+allow_kwin_interface() {
+  cat >"$WORK/share/applications/quillfen-test-$1.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Quillfen test helper $1
+Exec=$WORK/bin/$1
+NoDisplay=true
+X-KDE-Wayland-Interfaces=$2
+DESKTOP
+}
+
 start_kwin() {
   WAYLAND_DISPLAY=wayland-q
   # The copy drops kwin_wayland's file capability (an unprivileged start of
   # the original fails with EPERM); KWin needs the name kwin_wayland.
   cp /usr/bin/kwin_wayland "$WORK/bin/kwin_wayland"
-  # KWin offers Plasma's window management only to a program named by an
-  # installed .desktop file that asks for it.
-  cat >"$WORK/share/applications/quillfen-wl-sweeper.desktop" <<DESKTOP
-[Desktop Entry]
-Type=Application
-Name=Quillfen test sweeper
-Exec=$WORK/bin/quillfen_wl_sweeper
-NoDisplay=true
-X-KDE-Wayland-Interfaces=org_kde_plasma_window_management
-DESKTOP
+  # KWin offers Plasma's window management (and its fake input) only to a
+  # program named by an installed .desktop file that asks for it.
+  allow_kwin_interface quillfen_wl_sweeper org_kde_plasma_window_management
+  allow_kwin_interface quillfen_wl_pointer org_kde_kwin_fake_input
   [[ $(id -u) -ne 0 ]] || chown -R "$USER_ID:$USER_ID" "$WORK/bin" "$WORK/share"
   "$REAPER" "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK/home" \
     XDG_RUNTIME_DIR="$WORK/run" XDG_DATA_HOME="$WORK/share" KWIN_COMPOSE=Q \
@@ -278,3 +285,23 @@ lists() {
   local pattern
   for pattern in "$@"; do grep -q -- "$pattern" <<<"$ANSWER" || return 1; done
 }
+
+# start_pointer: the pointer helper, commands through point <command>.
+start_pointer() {
+  mkfifo "$WORK/pointer.in"
+  user_file "$WORK/pointer.out"
+  spawn "$WORK/bin/quillfen_wl_pointer" <>"$WORK/pointer.in" >"$WORK/pointer.out" 2>&1
+  POINTER_PID=$!
+  started $POINTER_PID
+  exec {POINTER_IN}>"$WORK/pointer.in"
+  wait_until "the pointer helper" 10 line_in pointer.out '^\(ready\|unavailable\)'
+  line_in pointer.out '^ready' || fail "pointer: $(cat "$WORK/pointer.out")"
+}
+# point <command>: one pointer command, waited for.
+point() {
+  local before
+  before=$(grep -c '^ok$' "$WORK/pointer.out" || true)
+  printf '%s\n' "$1" >&"$POINTER_IN"
+  wait_until "the pointer to $1" 5 pointer_done "$before"
+}
+pointer_done() { [[ $(grep -c '^ok$' "$WORK/pointer.out" || true) -gt $1 ]]; }

@@ -11,6 +11,35 @@ write_rules "$WORK/config.ini"
 # The X identity stands for an X window that the X11 backend already knows:
 # its XWayland mirror must never be asked to close through this table.
 start_sweeper --x-identity MirrorClass "Mirror title"
+
+echo "--- a drag begun on an X window reports the pointer over a native window"
+# The picker's drag starts on Quillfen's own (XWayland) window; what it can
+# learn while the pointer is over native windows rests on this. First in the
+# suite, so that the layout is known: sway tiles the native window into the
+# right half, KWin centres it above the X window.
+user_file "$WORK/xev.out"
+spawn "$WORK/bin/xev" -event mouse -event structure -geometry 600x600+0+0 >"$WORK/xev.out" 2>&1
+XEV_PID=$!
+started $XEV_PID
+wait_until "the X window" 10 line_in xev.out '^MapNotify'
+start_client drag_target org.example.DragTarget "Drag target"
+start_pointer
+if [[ $COMPOSITOR == sway ]]; then over_native=(1000 350); else over_native=(640 360); fi
+point "move 300 300"
+point press
+point "move 500 300"
+point "move ${over_native[0]} ${over_native[1]}"
+point release
+root_of() { grep -A1 "^$1 " "$WORK/xev.out" | grep -o 'root:([0-9]*,[0-9]*)' || true; }
+expected="root:(${over_native[0]},${over_native[1]})"
+wait_until "the release to reach the X window" 5 line_in xev.out '^ButtonRelease'
+root_of MotionNotify | grep -qxF "$expected" || fail "no motion over the native window: $(root_of MotionNotify)"
+[[ $(root_of ButtonRelease) == "$expected" ]] || fail "release reported at $(root_of ButtonRelease)"
+# A click there activates the native window: the point was over it.
+point press
+point release
+wait_until "the native window to be activated" 5 lists $'active=1 minimized=0 own=0 mirror=0 org.example.DragTarget\t'
+kill "$XEV_PID" "${CLIENT_PID[drag_target]}"
 # Never matched by any rule below: must never be asked to close.
 start_client bystander org.example.Bystander "Bystander 旁观者"
 
@@ -88,7 +117,8 @@ awk '/^gone/ {print $3}' "$WORK/sweeper.out" | sort -n | tr '\n' ' '
 echo
 
 # Helpers first, so that none of them reports the compositor's end.
-for pid in "$SWEEPER_PID" "${CLIENT_PID[@]}" "${X_PID[@]}"; do kill "$pid" 2>/dev/null || true; done
-for pid in "$SWEEPER_PID" "${CLIENT_PID[@]}" "${X_PID[@]}"; do wait "$pid" 2>/dev/null || true; done
+helpers=("$SWEEPER_PID" "$POINTER_PID" "$XEV_PID" "${CLIENT_PID[@]}" "${X_PID[@]}")
+for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
+for pid in "${helpers[@]}"; do wait "$pid" 2>/dev/null || true; done
 stop_compositor
 echo "PASS ($COMPOSITOR)"
