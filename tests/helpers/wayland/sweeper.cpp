@@ -36,6 +36,7 @@
 #include "platform/x11/text.h"
 #include "rules/rule_store.h"
 #include "settings/ini_file.h"
+#include "stdin_lines.h"
 
 namespace {
 
@@ -126,20 +127,6 @@ class Sweeper {
   std::map<Handle, Clock::time_point> requested_;
 };
 
-// Complete lines read so far go to `sweeper`; false at the end of input.
-bool ReadCommands(std::string& pending, Sweeper& sweeper) {
-  char chunk[1024];
-  const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
-  if (got <= 0) return false;
-  pending.append(chunk, static_cast<std::size_t>(got));
-  std::size_t end;
-  while ((end = pending.find('\n')) != std::string::npos) {
-    sweeper.Command(pending.substr(0, end));
-    pending.erase(0, end + 1);
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,7 +173,10 @@ int main(int argc, char** argv) {
     poll(watched, 2, wait.count() > 0 ? static_cast<int>(wait.count()) : 0);
     connection.Dispatch();
     sweeper.ReportGone();
-    if (watched[1].revents != 0) stdinOpen = ReadCommands(pending, sweeper);
+    if (watched[1].revents != 0) {
+      const auto command = [&sweeper](const std::string& line) { sweeper.Command(line); };
+      stdinOpen = helpers::ReadStdinLines(pending, command);
+    }
     const bool news = connection.table().TakeNews();
     if (ruleFile.empty()) continue;
     const bool tick = Clock::now() >= nextTick;

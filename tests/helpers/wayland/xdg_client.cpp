@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "stdin_lines.h"
 #include "xdg-shell-client.h"
 
 namespace {
@@ -132,24 +133,6 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   return true;
 }
 
-// Handles the complete lines read so far; false at end of input.
-bool ReadCommands(std::string& pending, xdg_toplevel* toplevel, wl_surface* surface) {
-  char chunk[512];
-  const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
-  if (got <= 0) return false;
-  pending.append(chunk, static_cast<std::size_t>(got));
-  std::size_t end;
-  while ((end = pending.find('\n')) != std::string::npos) {
-    const std::string line = pending.substr(0, end);
-    pending.erase(0, end + 1);
-    if (line.rfind("title ", 0) == 0) {
-      xdg_toplevel_set_title(toplevel, line.substr(6).c_str());
-      wl_surface_commit(surface);
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,7 +181,13 @@ int main(int argc, char** argv) {
       wl_display_cancel_read(display);
     }
     if (wl_display_dispatch_pending(display) < 0) return 1;
-    if (watched[1].revents != 0) stdinOpen = ReadCommands(pending, toplevel, client.surface);
+    if (watched[1].revents != 0) {
+      stdinOpen = helpers::ReadStdinLines(pending, [&](const std::string& line) {
+        if (line.rfind("title ", 0) != 0) return;
+        xdg_toplevel_set_title(toplevel, line.substr(6).c_str());
+        wl_surface_commit(client.surface);
+      });
+    }
     if (!stdinOpen) watched[1].fd = -1;
   }
   xdg_toplevel_destroy(toplevel);
