@@ -25,16 +25,24 @@ wait_until "the X window" 10 line_in xev.out '^MapNotify'
 start_client drag_target org.example.DragTarget "Drag target"
 start_pointer
 if [[ $COMPOSITOR == sway ]]; then over_native=(1000 350); else over_native=(640 360); fi
+events() { grep -c "^$1 " "$WORK/xev.out" || true; }
+more_events() { [[ $(events "$1") -gt $2 ]]; }
+# A click first, so that the X window is active and the press of the drag is
+# not taken for activating it.
 point "move 300 300"
 point press
+point release
+wait_until "a click on the X window" 5 more_events ButtonRelease 0
+point press
+wait_until "the press on the X window" 5 more_events ButtonPress 1
 point "move 500 300"
 point "move ${over_native[0]} ${over_native[1]}"
 point release
-root_of() { grep -A1 "^$1 " "$WORK/xev.out" | grep -o 'root:([0-9]*,[0-9]*)' || true; }
+root_of() { grep -A1 "^$1 " "$WORK/xev.out" | grep -o 'root:([0-9]*,[0-9]*)' | tail -n "${2:-1000}" || true; }
 expected="root:(${over_native[0]},${over_native[1]})"
-wait_until "the release to reach the X window" 5 line_in xev.out '^ButtonRelease'
+wait_until "the release to reach the X window" 5 more_events ButtonRelease 1
 root_of MotionNotify | grep -qxF "$expected" || fail "no motion over the native window: $(root_of MotionNotify)"
-[[ $(root_of ButtonRelease) == "$expected" ]] || fail "release reported at $(root_of ButtonRelease)"
+[[ $(root_of ButtonRelease 1) == "$expected" ]] || fail "release reported at $(root_of ButtonRelease 1)"
 # A click there activates the native window: the point was over it.
 point press
 point release
@@ -120,5 +128,7 @@ echo
 helpers=("$SWEEPER_PID" "$POINTER_PID" "$XEV_PID" "${CLIENT_PID[@]}" "${X_PID[@]}")
 for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
 for pid in "${helpers[@]}"; do wait "$pid" 2>/dev/null || true; done
+# The sanitizer build reports what it finds in the helpers' output.
+if grep -l 'Sanitizer' "$WORK"/*.out; then fail "a sanitizer report in a helper's output"; fi
 stop_compositor
 echo "PASS ($COMPOSITOR)"

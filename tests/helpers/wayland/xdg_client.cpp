@@ -193,6 +193,11 @@ int main(int argc, char** argv) {
   xdg_toplevel_destroy(toplevel);
   xdg_surface_destroy(xdgSurface);
   wl_surface_destroy(client.surface);
+  wl_buffer_destroy(client.buffer);
+  xdg_wm_base_destroy(client.wmBase);
+  wl_shm_destroy(client.shm);
+  wl_compositor_destroy(client.compositor);
+  wl_registry_destroy(registry);
   wl_display_roundtrip(display);
   wl_display_disconnect(display);
   return 0;
