@@ -52,7 +52,7 @@ class Connection {
   // Connects and reads the initial list. Anything but Connected keeps
   // nothing open and leaves protocol() None: then native windows are out of
   // reach and the caller goes on without them. Waits at most two seconds per
-  // round trip. Connected again while connected.
+  // round trip. While connected it returns Connected at once.
   OpenResult Open();
   void Close();
 
