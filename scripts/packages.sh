@@ -5,6 +5,7 @@ RUN_PACKAGES=(
   libx11-dev libxcb1-dev libxcb-icccm4-dev libxcb-xtest0-dev
   libfltk1.3-dev fluid libfontconfig-dev libxft-dev zlib1g-dev
   fonts-wqy-microhei locales
+  libwayland-dev libwayland-bin plasma-wayland-protocols librust-wayland-protocols-dev
 )
 # ./package on top: the Windows cross compiler for the zip; dpkg-shlibdeps
 # and file, with which CPack finds the Debian package's dependencies.
@@ -14,7 +15,9 @@ PACKAGE_PACKAGES=(
 )
 # Everything ./test needs on top: test and benchmark libraries, Wine to run
 # the Windows tests, a headless X server with a window manager and tools to
-# drive it, clang for the fuzzer, and the packages' checkers.
+# drive it, clang for the fuzzer, the packages' checkers, and headless
+# Wayland compositors (sway, KWin) with XWayland and the xdg-shell protocol
+# for the test client.
 TEST_PACKAGES=(
   "${PACKAGE_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -23,4 +26,5 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev
   procps
   lintian desktop-file-utils appstream unzip
+  wayland-protocols sway kwin-wayland xwayland
 )

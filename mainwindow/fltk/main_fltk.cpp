@@ -5,7 +5,10 @@
 #include "mainwindow/fltk/fltk_view.h"
 #include "mainwindow/fltk/fonts.h"
 #include "mainwindow/fltk/startup.h"
+#include "mainwindow/fltk/x11_window.h"
 #include "platform/desktop.h"
+#include "recall/recall.h"
+#include "rules/rule_store.h"
 
 namespace {
 
@@ -14,13 +17,18 @@ void onDesktopEvents(int fd, void*) {
   if (!platform::DesktopAlive()) Fl::remove_fd(fd);
 }
 
+void onRecallRequest(int, void* guard) { static_cast<recall::Guard*>(guard)->Dispatch(); }
+
 }  // namespace
 
 int main() {
-  // A copy started at login may meet closed standard descriptors and an X
-  // server that does not answer yet.
+  // A copy started at login may meet closed standard descriptors.
   mainwindow::fltk::KeepStandardDescriptorsOpen();
-  mainwindow::fltk::WaitForDisplay(60);
+  // A second start with the same rules file shows the first copy and ends,
+  // whatever display it was started with.
+  recall::Guard guard;
+  if (const auto status = guard.ClaimOrRecall(rules::RuleFileName())) return *status;
+  if (!mainwindow::fltk::OpenX11Display()) return 1;
   if (platform::OpenDesktop()) {
     const int fd = platform::DesktopEventFd();
     if (fd >= 0) Fl::add_fd(fd, FL_READ, onDesktopEvents);
@@ -28,6 +36,8 @@ int main() {
   mainwindow::fltk::UseCjkFont();
 
   mainwindow::fltk::FltkView view;
+  guard.OnRecall([&view] { view.SetVisible(true); });
+  if (guard.fd() >= 0) Fl::add_fd(guard.fd(), FL_READ, onRecallRequest, &guard);
   view.Start();
   // Fl::run() would return as soon as the window is hidden; the sweep and the
   // recall hotkey must go on until Form1 lets a close through.

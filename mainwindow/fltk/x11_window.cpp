@@ -4,7 +4,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace mainwindow::fltk {
 namespace {
@@ -14,6 +16,22 @@ constexpr double kDefaultDpi = 96.0;
 bool Plausible(double dpi) { return dpi >= 48.0 && dpi <= 600.0; }
 
 }  // namespace
+
+bool OpenX11Display() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    const char* name = std::getenv("DISPLAY");
+    const std::string which =
+        name != nullptr && *name != '\0' ? std::string("\"") + name + "\"" : "(DISPLAY is not set)";
+    std::fprintf(stderr,
+                 "quillfen: cannot open the X11 display %s: Quillfen needs an X11 display "
+                 "(on Wayland: XWayland)\n",
+                 which.c_str());
+    return false;
+  }
+  fl_open_display(display);
+  return true;
+}
 
 double ScreenDpi() {
   fl_open_display();

@@ -5,6 +5,11 @@ class Fl_Window;
 
 namespace mainwindow::fltk {
 
+// Opens the X display for FLTK. Without one (no DISPLAY, or nothing there)
+// it prints one line saying what Quillfen needs and returns false: FLTK's
+// own message names no cause and ends the process.
+bool OpenX11Display();
+
 // Dots per inch of the screen: the Xft.dpi resource when set, else the
 // physical size the server reports, else 96.
 double ScreenDpi();

@@ -106,11 +106,6 @@ run_unpacked_as_users() {
   display=$(free_display) || fail "no free display number"
   export DISPLAY=:$display
 
-  # User A starts first: the server is not there yet.
-  start_as a "$UID_A"
-  local pid_a=$STARTED
-  poll_until 20 grep -q "waiting for the X display" "$WORK/a.log" ||
-    fail "the program did not wait for the display: $(cat "$WORK/a.log")"
   Xvfb "$DISPLAY" -screen 0 1280x800x24 -dpi 96 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
   PIDS+=($!)
   poll_until 20 server_ready || fail "Xvfb on $DISPLAY did not start: $(cat "$WORK/xvfb.log")"
@@ -118,8 +113,10 @@ run_unpacked_as_users() {
   PIDS+=($!)
   poll_until 20 wm_ready || fail "openbox did not start"
   xdotool mousemove 0 0  # no tooltip, no hover on the captions
+  start_as a "$UID_A"
+  local pid_a=$STARTED
   poll_until 30 has_window "$pid_a" || fail "no window of user A's program: $(cat "$WORK/a.log")"
-  pass "started before the X server, the window came once it was up"
+  pass "started as at login, the window came"
   [[ $(readlink "/proc/$pid_a/fd/1") == /dev/null ]] ||
     fail "stdout closed at start is $(readlink "/proc/$pid_a/fd/1"), not /dev/null"
   local win_a
