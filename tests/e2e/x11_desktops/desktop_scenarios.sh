@@ -53,13 +53,25 @@ extents_known() {
 }
 
 # Points on the 3-pixel band (middle of each side), one just outside the
-# bounds and one just inside the band, for bounds "l t r b".
+# bounds (inside again when the window covers the screen) and one just inside
+# the band, for bounds "l t r b".
 band_points() {
   local l=$1 t=$2 r=$3 b=$4 mx=$((($1 + $3) / 2)) my=$((($2 + $4) / 2))
-  local outside=$((l >= 2 ? l - 2 : r + 1))
+  local outside="$((l + 6)),$my"
+  if ((l >= 2)); then
+    outside="$((l - 2)),$my"
+  elif ((r + 1 < SCREEN_WIDTH)); then
+    outside="$((r + 1)),$my"
+  elif ((t >= 2)); then
+    outside="$mx,$((t - 2))"
+  elif ((b + 1 < SCREEN_HEIGHT)); then
+    outside="$mx,$((b + 1))"
+  fi
   POINTS=("$mx,$((t + 1))" "$mx,$((b - 2))" "$((l + 1)),$my" "$((r - 2)),$my"
-    "$outside,$my" "$((l + 6)),$my")
+    "$outside" "$((l + 6)),$my")
 }
+SCREEN_WIDTH=1280
+SCREEN_HEIGHT=800
 
 # The colours of the screenshot at POINTS, one word each.
 samples() {
@@ -79,7 +91,20 @@ frame_shown_against() {
   echo "points ${POINTS[*]}: was ${was[*]} is ${is[*]}" >"$WORK/frame.log"
   local i
   for i in 0 1 2 3; do [[ ${is[i]} != "${was[i]}" ]] || return 1; done
-  [[ ${is[4]} == "${was[4]}" && ${is[5]} == "${was[5]}" ]]
+  [[ ${is[4]} == "${was[4]}" && ${is[5]} == "${was[5]}" ]] || return 1
+  FRAMED=("${is[@]}")
+}
+
+# No band point keeps the colour it had while framed. After a drag the
+# focus may have moved, and the title bar under the top band with it, so the
+# screen need not be what it was before the press.
+frame_taken_away() {
+  shot now
+  local -a is
+  read -ra is <<<"$(samples now)"
+  echo "points ${POINTS[*]}: framed ${FRAMED[*]} is ${is[*]}" >"$WORK/frame.log"
+  local i
+  for i in 0 1 2 3; do [[ ${is[i]} != "${FRAMED[i]}" ]] || return 1; done
 }
 
 frame_gone_against() {
@@ -87,26 +112,38 @@ frame_gone_against() {
   [[ $(samples now) == "$REFERENCE" ]]
 }
 
+# Fewer than 100 pixels of the screen change in 200 ms: a toolbar clock or a
+# blinking spot (fluxbox has one) may go on.
 screen_settled() {
   shot settle_a
   sleep 0.2
   shot settle_b
-  [[ $(compare -metric AE "$WORK/settle_a.png" "$WORK/settle_b.png" null: 2>&1) == 0 ]]
+  (($(compare -metric AE "$WORK/settle_a.png" "$WORK/settle_b.png" null: 2>&1) < 100))
+}
+
+# The colours at POINTS stay the same for 200 ms (a toolbar clock elsewhere
+# does not matter).
+points_settled() {
+  shot settle_a
+  sleep 0.2
+  shot settle_b
+  [[ $(samples settle_a) == "$(samples settle_b)" ]]
 }
 
 # --- Frame calls: a call draws, the next call for the window takes it away,
-# handle 0 and a vanished window draw nothing. Before Quillfen starts, so
-# that the target has the screen to itself.
+# handle 0 draws nothing, and after the window vanished the next call for it
+# leaves nothing. Before Quillfen starts, so that the target has the screen
+# to itself.
 scenario_frame_calls() {
-  wait_until "the screen to settle" 15 screen_settled
+  wait_until "the empty screen to settle" 15 screen_settled
   shot empty
   start_target framed --title "Frame Target" --at 60,60
   local id=${TARGET_ID[framed]}
   wait_until "the frame extents of the target" 10 extents_known "$id"
-  wait_until "the screen to settle with the target" 15 screen_settled
   local bounds
   bounds=$(visible_bounds "$id")
   band_points $bounds
+  wait_until "the screen to settle with the target" 15 points_settled
   shot before
   REFERENCE=$(samples before)
   coproc PROBE { "$HELPERS/quillfen_frame_probe" - 2>&1; }
@@ -197,8 +234,8 @@ scenario_picker() {
   start_target picked --class picked,PickedClass --title "Picked 窗口" --at 60,60
   local id=${TARGET_ID[picked]} x y
   wait_until "the frame extents of the picked window" 10 extents_known "$id"
-  wait_until "the screen to settle" 15 screen_settled
   band_points $(visible_bounds "$id")
+  wait_until "the screen to settle" 15 points_settled
   x=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $NF}')
   y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $NF}')
   press_on_image1
@@ -212,7 +249,7 @@ scenario_picker() {
   # focus to the window under the pointer and repaints its title bar).
   # shellcheck disable=SC2046
   xdotool mousemove --window "$MAIN" $(centre "${IMAGE1[@]}")
-  wait_until "no frame left after the release" 5 frame_gone_against
+  wait_until "no frame left after the release" 5 frame_taken_away
   click_at "${COMMAND1[@]}"
   wait_until "Add to store the picked window's rule" 5 config_has "0=PickedClass,Picked 窗口"
   wait_until "Add to close the picked window" 5 target_closed picked
@@ -263,6 +300,9 @@ scenario_close_guard_and_hide() {
 # --- The sweep ---------------------------------------------------------------
 
 hidden_line() { grep -q '^hidden' "$WORK/$1.out"; }
+# The window manager has taken the window: WM_STATE says Normal (without
+# one, nobody will).
+taken() { [[ $DESKTOP == none ]] || xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'Normal'; }
 
 ask_gaps_of_twins() {
   cat "$WORK/twin_a.log" "$WORK/twin_b.log" | awk '{print $1}' | sort -n |
@@ -271,6 +311,7 @@ ask_gaps_of_twins() {
 twin_requests_at_least() { (($(cat "$WORK/twin_a.log" "$WORK/twin_b.log" | wc -l) >= $1)); }
 
 scenario_sweep() {
+  local name
   start_target by_class --class m,MatrixClass --title "whatever" --at 700,40
   start_target by_title --title "Matrix Title" --at 700,60
   start_target both --class b,BothClass --title "Both Title" --at 700,80
@@ -285,14 +326,16 @@ scenario_sweep() {
   start_target unmatched --title "Nobody Wants Me" --ignore-close --at 940,340
   start_target twin_a --class twin,TwinClass --ignore-close --at 960,360
   start_target twin_b --class twin,TwinClass --ignore-close --at 980,380
-  wait_until "the withdrawn target to withdraw" 10 hidden_line withdrawn
+  for name in withdrawn minimized; do
+    wait_until "the window manager to take $name" 10 taken "${TARGET_ID[$name]}"
+    kill -USR1 "${TARGET_PID[$name]}"
+    wait_until "$name to hide" 10 hidden_line "$name"
+  done
   wait_until "the withdrawn target to unmap" 10 is_unmapped "${TARGET_ID[withdrawn]}"
-  wait_until "the minimized target to ask for it" 10 hidden_line minimized
   # Quillfen has been sweeping all along; none of these matched so far.
   write_rules "$CONFIG" "MatrixClass," ",Matrix Title" "BothClass,Both Title" ",关闭这个窗口" \
     ",Café Menu" ",Withdrawn Target" ",Minimized Target" ",Never Mapped" "Quillfen," \
     ",$TITLE" "Quillfen,$TITLE" "TwinClass,"
-  local name
   for name in by_class by_title both chinese latin1 withdrawn minimized never_mapped own_twin; do
     wait_until "$name to be asked to close and close" 8 target_closed "$name"
   done

@@ -34,7 +34,7 @@ IconManagerFont "fixed"
 TWMRC
 }
 
-twm_ready() { xwininfo -root -children 2>/dev/null | grep -q '"TWM Icon Manager"'; }
+twm_ready() { xwininfo -root -tree 2>/dev/null | grep -q '"TWM Icon Manager"'; }
 
 # start_wm <log name> <ready check> <command...>
 start_wm() {

@@ -7,9 +7,9 @@
 //                            the title fits, else UTF8_STRING
 //   --no-delete-protocol     no WM_PROTOCOLS
 //   --unmapped               never map the window (a hidden top-level)
-//   --withdraw               once mapped, withdraw it as ICCCM says (unmap and
-//                            a synthetic UnmapNotify to the root)
-//   --iconify                once mapped, ask the window manager to iconify it
+//   --withdraw               on SIGUSR1, withdraw it as ICCCM says (unmap and a
+//                            synthetic UnmapNotify to the root)
+//   --iconify                on SIGUSR1, ask the window manager to iconify it
 //                            (WM_CHANGE_STATE); some ignore the request
 //   --at X,Y                 place it there (USPosition, honoured by stacking
 //                            window managers)
@@ -19,15 +19,17 @@
 //   --ignore-close           log the request but stay
 // Prints "ready <window id>" per window once it is mapped (created, with
 // --unmapped), and "hidden <window id>" once withdrawn or asked to iconify.
+// The test sends SIGUSR1 once the window manager has taken the window: a
+// window that leaves while it is still being taken is mapped again by twm.
 // Exits 0 when every window has closed, 1 when the display goes.
 #include <poll.h>
+#include <signal.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,10 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   return true;
 }
 
+volatile sig_atomic_t hideRequested = 0;
+
+void RequestHide(int) { hideRequested = 1; }
+
 long long EpochMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -183,6 +189,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillfen_x11_target: bad arguments (see the source's header)\n");
     return 64;
   }
+  struct sigaction action {};
+  action.sa_handler = RequestHide;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: the wait in poll() ends at once.
+  sigaction(SIGUSR1, &action, nullptr);
   const xcb_screen_t* screen = nullptr;
   xcb_connection_t* connection = helpers::ConnectDisplay("quillfen_x11_target", &screen);
   if (connection == nullptr) return 1;
@@ -225,7 +236,7 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   bool retitled = options.retitleAfterMs < 0;
-  std::set<xcb_window_t> hidden;
+  bool hidden = !(options.withdraw || options.iconify);
   std::size_t open = windows.size();
   while (open > 0) {
     int timeout = -1;
@@ -243,18 +254,17 @@ int main(int argc, char** argv) {
     }
     pollfd watched{xcb_get_file_descriptor(connection), POLLIN, 0};
     poll(&watched, 1, timeout);
+    if (hideRequested && !hidden) {
+      hidden = true;
+      for (xcb_window_t window : windows) Hide(connection, screen, atoms, options, window);
+    }
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
       const std::uint8_t type = event->response_type & 0x7F;
       if (type == XCB_MAP_NOTIFY) {
         const auto* mapped = reinterpret_cast<xcb_map_notify_event_t*>(event);
         std::printf("ready %u\n", mapped->window);
         std::fflush(stdout);
-        // Only the first map: a window manager maps an iconified client
-        // again when it is restored.
-        if ((options.withdraw || options.iconify) && !hidden.contains(mapped->window)) {
-          hidden.insert(mapped->window);
-          Hide(connection, screen, atoms, options, mapped->window);
-        }
+
       } else if (type == XCB_CLIENT_MESSAGE) {
         const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
         if (message->type == atoms.wmProtocols && message->data.data32[0] == atoms.wmDeleteWindow) {
