@@ -3,6 +3,7 @@
 RUN_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libx11-dev libxcb1-dev libxcb-icccm4-dev libxcb-xtest0-dev
+  libxcb-res0-dev libxcb-shape0-dev
   libfltk1.3-dev fluid libfontconfig-dev libxft-dev
   fonts-wqy-microhei locales
 )
@@ -16,4 +17,9 @@ TEST_PACKAGES=(
   xvfb openbox xdotool x11-utils x11-apps imagemagick xauth libxfixes-dev
   clang libclang-rt-14-dev
   procps
+  # The X11 desktop matrix: its window managers and compositors; xfwm4 reads
+  # its settings through xfconf on a session bus of its own, picom's glx
+  # backend renders through Mesa's software GL under Xvfb.
+  xfwm4 xfconf dbus i3-wm dwm fluxbox icewm awesome metacity twm
+  picom xcompmgr libgl1-mesa-dri
 )
