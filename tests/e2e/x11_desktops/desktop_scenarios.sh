@@ -48,6 +48,16 @@ visible_bounds() {
   fi
 }
 
+# The bounds stay the same for 200 ms: awesome moves a new window once more
+# after it mapped. Sets BOUNDS.
+bounds_settled() {
+  local first
+  first=$(visible_bounds "$1")
+  sleep 0.2
+  BOUNDS=$(visible_bounds "$1")
+  [[ -n $BOUNDS && $BOUNDS == "$first" ]]
+}
+
 extents_known() {
   [[ $EXTENTS_DESKTOPS != *" $DESKTOP "* ]] || xprop -id "$1" _NET_FRAME_EXTENTS | grep -q '='
 }
@@ -140,8 +150,8 @@ scenario_frame_calls() {
   start_target framed --title "Frame Target" --at 60,60
   local id=${TARGET_ID[framed]}
   wait_until "the frame extents of the target" 10 extents_known "$id"
-  local bounds
-  bounds=$(visible_bounds "$id")
+  wait_until "the target to stay in place" 10 bounds_settled "$id"
+  local bounds=$BOUNDS
   band_points $bounds
   wait_until "the screen to settle with the target" 15 points_settled
   shot before
@@ -234,7 +244,8 @@ scenario_picker() {
   start_target picked --class picked,PickedClass --title "Picked 窗口" --at 60,60
   local id=${TARGET_ID[picked]} x y
   wait_until "the frame extents of the picked window" 10 extents_known "$id"
-  band_points $(visible_bounds "$id")
+  wait_until "the picked window to stay in place" 10 bounds_settled "$id"
+  band_points $BOUNDS
   wait_until "the screen to settle" 15 points_settled
   x=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $NF}')
   y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $NF}')
