@@ -28,7 +28,7 @@ void InvertWindowFrame(platform::WindowHandle hWnd) {
                                       sizeof bounds) != 0) {
     platform::GetWindowRect(hWnd, &bounds);
   }
-  platform::InvertScreenFrame(bounds, kFrameWidth);
+  platform::InvertScreenFrame(hWnd, bounds, kFrameWidth);
 }
 
 }  // namespace picker

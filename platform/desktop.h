@@ -97,9 +97,12 @@ std::int32_t DwmGetWindowAttribute(WindowHandle hWnd, std::uint32_t attribute, v
                                    std::uint32_t size);
 // The window rectangle in screen pixels; *rect untouched and false on failure.
 bool GetWindowRect(WindowHandle hWnd, Rect* rect);
-// Inverts a band `width` pixels wide along the inside of `rect` on the screen
-// (Win32: GetDC(0), R2_NOT, a PS_INSIDEFRAME pen, the hollow brush). Drawing
-// the same band twice restores the screen. An empty rectangle draws nothing.
-void InvertScreenFrame(const Rect& rect, std::int32_t width);
+// Inverts a band `width` pixels wide along the inside of `rect`, the bounds
+// of window hWnd, on the screen (Win32: GetDC(0), R2_NOT, a PS_INSIDEFRAME
+// pen, the hollow brush). Drawing the same band twice restores the screen.
+// An empty rectangle draws nothing. Where inverting the screen would not be
+// seen (X11 under a compositor) the frame is drawn another way and the next
+// call for the same window takes it away, whatever rectangle it passes.
+void InvertScreenFrame(WindowHandle hWnd, const Rect& rect, std::int32_t width);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 RUN_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libx11-dev libxcb1-dev libxcb-icccm4-dev libxcb-xtest0-dev
+  libxcb-res0-dev libxcb-shape0-dev
   libfltk1.3-dev fluid libfontconfig-dev libxft-dev zlib1g-dev
   fonts-wqy-microhei locales
   libwayland-dev libwayland-bin plasma-wayland-protocols librust-wayland-protocols-dev
@@ -27,4 +28,9 @@ TEST_PACKAGES=(
   procps
   lintian desktop-file-utils appstream unzip
   wayland-protocols sway kwin-wayland xwayland
+  # The X11 desktop matrix: its window managers and compositors; xfwm4 reads
+  # its settings through xfconf on a session bus of its own, picom's glx
+  # backend renders through Mesa's software GL under Xvfb.
+  xfwm4 xfconf dbus i3-wm dwm fluxbox icewm awesome metacity twm
+  picom xcompmgr libgl1-mesa-dri
 )

@@ -37,7 +37,8 @@ bool GetWindowRect(WindowHandle hWnd, Rect* rect) {
   return true;
 }
 
-void InvertScreenFrame(const Rect& rect, std::int32_t width) {
+// The handle is not needed: inverting the screen is always seen on Windows.
+void InvertScreenFrame(WindowHandle, const Rect& rect, std::int32_t width) {
   if (rect.right <= rect.left || rect.bottom <= rect.top) return;
   const HDC screen = ::GetDC(nullptr);
   if (screen == nullptr) return;

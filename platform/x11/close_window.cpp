@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 #include "platform/x11/connection.h"
+#include "platform/x11/ownership.h"
 #include "platform/x11/properties.h"
 #include "platform/x11/reply.h"
 
@@ -54,15 +55,19 @@ std::int32_t PostMessageA(WindowHandle hWnd, std::uint32_t msg, std::uintptr_t, 
   const x11::WindowInfo* known = backend.table.Lookup(window);
   const bool managed = known != nullptr && known->managed;
   if (known != nullptr) {
+    // Quillfen never asks itself to close: a rule or a pick that matches it
+    // would end it on every start.
+    if (known->ours) return 0;
     takesDeleteWindow = known->takesDeleteWindow;
   } else {
     // Not a top-level the table follows (the picker may hand in anything):
-    // ask the window itself.
-    const auto protocols = x11::Await(
-        connection,
-        xcb_get_property(connection, 0, window, backend.atoms.wmProtocols, XCB_ATOM_ATOM, 0, 256),
-        xcb_get_property_reply);
-    if (!protocols) return 0;  // gone
+    // ask the window itself, and the server whose it is.
+    const auto protocolsCookie =
+        xcb_get_property(connection, 0, window, backend.atoms.wmProtocols, XCB_ATOM_ATOM, 0, 256);
+    const x11::OwnerCookies ownerCookies = x11::RequestOwner(connection, backend.atoms, window);
+    const auto protocols = x11::Await(connection, protocolsCookie, xcb_get_property_reply);
+    const bool ours = x11::ReceiveOwnedByUs(connection, ownerCookies);
+    if (!protocols || ours) return 0;  // gone, or ours
     takesDeleteWindow = x11::ListsAtom(protocols.get(), backend.atoms.wmDeleteWindow);
   }
 

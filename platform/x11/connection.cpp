@@ -1,8 +1,11 @@
 #include "platform/x11/connection.h"
 
+#include <xcb/res.h>
+
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "platform/desktop.h"
@@ -17,12 +20,13 @@ namespace {
 constexpr std::chrono::milliseconds kMinRescanInterval{20};
 constexpr std::chrono::milliseconds kSocketReadInterval{10};
 
-void InternAtoms(xcb_connection_t* connection, Atoms& atoms) {
+void InternAtoms(xcb_connection_t* connection, int screenNumber, Atoms& atoms) {
+  const std::string compositingManager = "_NET_WM_CM_S" + std::to_string(screenNumber);
   struct Wanted {
     const char* name;
     xcb_atom_t* atom;
   };
-  const std::array<Wanted, 12> wanted{{
+  const std::array<Wanted, 16> wanted{{
       {"WM_STATE", &atoms.wmState},
       {"WM_PROTOCOLS", &atoms.wmProtocols},
       {"WM_DELETE_WINDOW", &atoms.wmDeleteWindow},
@@ -35,6 +39,10 @@ void InternAtoms(xcb_connection_t* connection, Atoms& atoms) {
       {"_NET_SUPPORTED", &atoms.netSupported},
       {"_NET_CLOSE_WINDOW", &atoms.netCloseWindow},
       {"_NET_FRAME_EXTENTS", &atoms.netFrameExtents},
+      {"_NET_WM_PID", &atoms.netWmPid},
+      {"_NET_WM_WINDOW_TYPE", &atoms.netWmWindowType},
+      {"_NET_WM_WINDOW_TYPE_DND", &atoms.netWmWindowTypeDnd},
+      {compositingManager.c_str(), &atoms.compositingManager},
   }};
   std::array<xcb_intern_atom_cookie_t, wanted.size()> cookies;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
@@ -195,7 +203,9 @@ bool OpenDesktop() {
   }
   backend.connection = connection;
   backend.root = screens.data->root;
-  x11::InternAtoms(connection, backend.atoms);
+  // Asked once here, answered with the atoms' round trip.
+  xcb_prefetch_extension_data(connection, &xcb_res_id);
+  x11::InternAtoms(connection, screenNumber, backend.atoms);
   // Root children come and go, the window manager's lists change: the table
   // follows both.
   const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;

@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/x11/window_table.h"
@@ -23,6 +24,10 @@ struct Atoms {
   xcb_atom_t netSupported = XCB_NONE;
   xcb_atom_t netCloseWindow = XCB_NONE;
   xcb_atom_t netFrameExtents = XCB_NONE;
+  xcb_atom_t netWmPid = XCB_NONE;
+  xcb_atom_t netWmWindowType = XCB_NONE;
+  xcb_atom_t netWmWindowTypeDnd = XCB_NONE;
+  xcb_atom_t compositingManager = XCB_NONE;  // _NET_WM_CM_S<screen>, owned by a compositor
 };
 
 // The keycodes behind the three keys the recall hotkey polls.
@@ -33,12 +38,17 @@ struct KeyboardMap {
   std::vector<xcb_keycode_t> z;
 };
 
+// The four windows that draw a frame where inverting the root would not be
+// seen, keyed by the window they frame.
+using FrameBands = std::unordered_map<std::uint32_t, std::vector<xcb_window_t>>;
+
 struct Backend {
   xcb_connection_t* connection = nullptr;
   xcb_window_t root = XCB_NONE;
   Atoms atoms;
   WindowTable table;
   KeyboardMap keyboard;
+  FrameBands frameBands;
   bool triedToConnect = false;
   std::chrono::steady_clock::time_point lastSocketRead{};
 };

@@ -65,7 +65,8 @@ WindowHandle WindowFromPoint(Point point) {
   if (!translated || translated->child == XCB_NONE) return 0;
   // Report the client inside a frame, never the frame.
   const xcb_window_t client =
-      x11::FindClientsInside(connection, backend.atoms, {translated->child}).front();
+      x11::FindClientsInside(connection, backend.atoms, {translated->child}, x11::Descend::Viewable)
+          .front();
   x11::DrainEvents(std::chrono::milliseconds(10));
   return static_cast<WindowHandle>(client != XCB_NONE ? client : translated->child);
 }

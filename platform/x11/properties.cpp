@@ -13,6 +13,13 @@ namespace {
 // strings, so a longer title simply matches no rule.
 constexpr std::uint32_t kTextLongs = 16384;
 
+xcb_get_property_cookie_t Request(xcb_connection_t* connection, xcb_window_t window,
+                                  xcb_atom_t property, std::uint32_t longs) {
+  return xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
+}
+
+}  // namespace
+
 std::string_view Bytes(const xcb_get_property_reply_t* reply) {
   if (reply == nullptr || reply->format != 8) return {};
   const auto* data =
@@ -20,13 +27,6 @@ std::string_view Bytes(const xcb_get_property_reply_t* reply) {
   const int length = xcb_get_property_value_length(const_cast<xcb_get_property_reply_t*>(reply));
   return {data, static_cast<std::size_t>(length > 0 ? length : 0)};
 }
-
-xcb_get_property_cookie_t Request(xcb_connection_t* connection, xcb_window_t window,
-                                  xcb_atom_t property, std::uint32_t longs) {
-  return xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
-}
-
-}  // namespace
 
 bool HasProperty(const xcb_get_property_reply_t* reply) {
   return reply != nullptr && reply->type != XCB_NONE;

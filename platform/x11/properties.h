@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/x11/connection.h"
@@ -37,5 +38,7 @@ bool ListsAtom(const xcb_get_property_reply_t* reply, xcb_atom_t atom);
 // The 32-bit items of a WINDOW, ATOM or CARDINAL property.
 std::vector<std::uint32_t> Items32(const xcb_get_property_reply_t* reply);
 bool HasProperty(const xcb_get_property_reply_t* reply);
+// The bytes of a format-8 property, empty for anything else.
+std::string_view Bytes(const xcb_get_property_reply_t* reply);
 
 }  // namespace platform::x11

@@ -2,7 +2,6 @@
 // Which windows count as top-level, and in which order a lookup visits them.
 // Pure: the scan fetches the facts, this decides.
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 namespace platform::x11 {
@@ -19,20 +18,31 @@ struct WindowFacts {
 
 struct TopLevel {
   WindowId window = 0;
-  bool managed = false;
+  bool managed = false;  // listed by the window manager
 };
 
-// With a window manager: the managed clients top to bottom (the stacking
-// property lists them bottom first), then the hidden top-levels, top to
-// bottom: root children that are InputOutput, not override-redirect, have no
-// WM_STATE and frame no client (never mapped or withdrawn windows).
-std::vector<TopLevel> OrderWithManager(const std::vector<WindowFacts>& stackingBottomFirst,
-                                       const std::vector<WindowFacts>& rootChildrenBottomFirst,
-                                       const std::unordered_set<WindowId>& frames);
+// The window manager's list that a lookup may trust.
+enum class ClientList {
+  Stacking,  // _NET_CLIENT_LIST_STACKING: bottom first
+  Mapping,   // _NET_CLIENT_LIST only (dwm): oldest first
+  None,      // no EWMH manager, or one whose check window is gone (twm, none)
+};
 
-// Without one: the root's children top to bottom, each replaced by the
-// client found inside it (clientOf[i], 0 when none: the child itself counts).
-std::vector<TopLevel> OrderWithoutManager(const std::vector<WindowFacts>& rootChildrenBottomFirst,
-                                          const std::vector<WindowId>& clientOf);
+struct DesktopFacts {
+  ClientList list = ClientList::None;
+  std::vector<WindowFacts> clients;        // as the property lists them
+  std::vector<WindowId> frameOf;           // per client: the root child holding it, 0 unknown
+  std::vector<WindowFacts> rootChildren;   // bottom first, as the server answers
+  std::vector<WindowId> clientInside;      // per root child: the client found inside, 0 none
+};
+
+// With a list: its clients top to bottom (a mapping list is put in the
+// stacking order of the frames that hold the clients), then every other
+// root child that frames no listed client, top to bottom: never mapped and
+// withdrawn windows, whether or not WM_STATE is left on them (i3 and dwm
+// leave it saying Withdrawn; ICCCM allows either). Without one: the root's children top to bottom, each
+// replaced by the client found inside it unless it has WM_STATE itself.
+// InputOnly, override-redirect and dead windows never count.
+std::vector<TopLevel> OrderTopLevels(const DesktopFacts& facts);
 
 }  // namespace platform::x11

@@ -1,8 +1,6 @@
 #include "platform/x11/window_scan.h"
 
-#include <unordered_map>
-#include <unordered_set>
-
+#include "platform/x11/ownership.h"
 #include "platform/x11/reply.h"
 
 namespace platform::x11 {
@@ -48,33 +46,114 @@ WindowFacts ReceiveFacts(xcb_connection_t* connection, xcb_window_t window,
   return facts;
 }
 
-// The root children that hold each client: a reparenting window manager's
-// frames. Walks up one level per round trip for all clients at once.
-std::unordered_set<xcb_window_t> FramesOf(xcb_connection_t* connection, xcb_window_t root,
-                                          const std::vector<xcb_window_t>& clients,
-                                          const std::vector<xcb_window_t>& parents) {
-  std::unordered_set<xcb_window_t> frames;
-  std::vector<xcb_window_t> climbing;
-  for (std::size_t i = 0; i < clients.size(); ++i) {
-    if (parents[i] != XCB_NONE && parents[i] != root) climbing.push_back(parents[i]);
+std::vector<WindowFacts> ReadFacts(xcb_connection_t* connection, const Atoms& atoms,
+                                   const std::vector<xcb_window_t>& windows) {
+  std::vector<FactCookies> cookies;
+  cookies.reserve(windows.size());
+  for (xcb_window_t window : windows) cookies.push_back(RequestFacts(connection, atoms, window));
+  std::vector<WindowFacts> facts;
+  facts.reserve(windows.size());
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    facts.push_back(ReceiveFacts(connection, windows[i], cookies[i]));
   }
-  for (int depth = 0; depth < kMaxDepth && !climbing.empty(); ++depth) {
-    std::vector<xcb_query_tree_cookie_t> cookies;
-    cookies.reserve(climbing.size());
-    for (xcb_window_t window : climbing) cookies.push_back(xcb_query_tree(connection, window));
-    std::vector<xcb_window_t> next;
-    for (std::size_t i = 0; i < climbing.size(); ++i) {
-      const auto tree = Await(connection, cookies[i], xcb_query_tree_reply);
-      if (!tree) continue;
-      if (tree->parent == root) {
-        frames.insert(climbing[i]);
-      } else if (tree->parent != XCB_NONE) {
-        next.push_back(tree->parent);
-      }
+  return facts;
+}
+
+// What the window manager says, and whether it is there to say it.
+struct ManagerFacts {
+  ClientList list = ClientList::None;
+  std::vector<xcb_window_t> clients;
+  std::vector<xcb_window_t> rootChildren;
+  bool netCloseWindowSupported = false;
+};
+
+// A manager's lists outlive it when it crashes, and its check window's id
+// may by then belong to somebody else: only a live check window that names
+// itself, as EWMH asks, vouches for the root's properties.
+bool ManagerAlive(xcb_connection_t* connection, const Atoms& atoms, xcb_window_t checkWindow) {
+  if (checkWindow == XCB_NONE) return false;
+  // Its DestroyNotify tells the table that the window manager left.
+  const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  xcb_change_window_attributes(connection, checkWindow, XCB_CW_EVENT_MASK, &mask);
+  const auto own = Await(connection,
+                         xcb_get_property(connection, 0, checkWindow, atoms.netSupportingWmCheck,
+                                          XCB_ATOM_WINDOW, 0, 1),
+                         xcb_get_property_reply);
+  const std::vector<std::uint32_t> named = Items32(own.get());
+  return !named.empty() && named.front() == checkWindow;
+}
+
+ManagerFacts ReadManager(xcb_connection_t* connection, xcb_window_t root, const Atoms& atoms) {
+  auto rootProperty = [&](xcb_atom_t property, xcb_atom_t type, std::uint32_t longs) {
+    return xcb_get_property(connection, 0, root, property, type, 0, longs);
+  };
+  const auto checkCookie = rootProperty(atoms.netSupportingWmCheck, XCB_ATOM_WINDOW, 1);
+  const auto stackingCookie = rootProperty(atoms.netClientListStacking, XCB_ATOM_WINDOW, 1 << 16);
+  const auto mappingCookie = rootProperty(atoms.netClientList, XCB_ATOM_WINDOW, 1 << 16);
+  const auto supportedCookie = rootProperty(atoms.netSupported, XCB_ATOM_ATOM, 1 << 12);
+  const auto treeCookie = xcb_query_tree(connection, root);
+  const auto check = Await(connection, checkCookie, xcb_get_property_reply);
+  const auto stacking = Await(connection, stackingCookie, xcb_get_property_reply);
+  const auto mapping = Await(connection, mappingCookie, xcb_get_property_reply);
+  const auto supported = Await(connection, supportedCookie, xcb_get_property_reply);
+  const auto tree = Await(connection, treeCookie, xcb_query_tree_reply);
+
+  ManagerFacts manager;
+  manager.rootChildren = Children(tree.get());
+  const std::vector<std::uint32_t> checkItems = Items32(check.get());
+  if (!ManagerAlive(connection, atoms, checkItems.empty() ? XCB_NONE : checkItems.front())) {
+    return manager;
+  }
+  manager.netCloseWindowSupported = ListsAtom(supported.get(), atoms.netCloseWindow);
+  // dwm keeps only the mapping list; twm keeps neither.
+  if (HasProperty(stacking.get())) {
+    manager.list = ClientList::Stacking;
+    manager.clients = Items32(stacking.get());
+  } else if (HasProperty(mapping.get())) {
+    manager.list = ClientList::Mapping;
+    manager.clients = Items32(mapping.get());
+  }
+  return manager;
+}
+
+DesktopFacts ReadDesktop(xcb_connection_t* connection, xcb_window_t root, const Atoms& atoms,
+                         const ManagerFacts& manager) {
+  DesktopFacts desktop;
+  desktop.list = manager.list;
+  desktop.clients = ReadFacts(connection, atoms, manager.clients);
+  desktop.rootChildren = ReadFacts(connection, atoms, manager.rootChildren);
+  if (desktop.list != ClientList::None) {
+    desktop.frameOf = RootChildrenHolding(connection, root, manager.clients);
+    return desktop;
+  }
+  std::vector<xcb_window_t> searchInside(manager.rootChildren.size(), XCB_NONE);
+  for (std::size_t i = 0; i < manager.rootChildren.size(); ++i) {
+    const WindowFacts& facts = desktop.rootChildren[i];
+    if (facts.alive && !facts.inputOnly && !facts.overrideRedirect && !facts.hasWmState) {
+      searchInside[i] = manager.rootChildren[i];
     }
-    climbing = std::move(next);
   }
-  return frames;
+  desktop.clientInside = FindClientsInside(connection, atoms, searchInside, Descend::All);
+  return desktop;
+}
+
+// Texts and ownership of every window in the order, in one round trip.
+void ReadTexts(xcb_connection_t* connection, const Atoms& atoms, Scan& scan) {
+  std::vector<TextCookies> textCookies;
+  std::vector<OwnerCookies> ownerCookies;
+  textCookies.reserve(scan.order.size());
+  ownerCookies.reserve(scan.order.size());
+  for (const TopLevel& top : scan.order) {
+    FollowWindow(connection, top.window);
+    textCookies.push_back(RequestTexts(connection, atoms, top.window));
+    ownerCookies.push_back(RequestOwner(connection, atoms, top.window));
+  }
+  scan.texts.clear();
+  scan.ours.clear();
+  for (std::size_t i = 0; i < scan.order.size(); ++i) {
+    scan.texts.push_back(ReceiveTexts(connection, atoms, textCookies[i]));
+    scan.ours.push_back(ReceiveOwnedByUs(connection, ownerCookies[i]));
+  }
 }
 
 }  // namespace
@@ -84,8 +163,40 @@ void FollowWindow(xcb_connection_t* connection, xcb_window_t window) {
   xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
 }
 
+std::vector<xcb_window_t> RootChildrenHolding(xcb_connection_t* connection, xcb_window_t root,
+                                              const std::vector<xcb_window_t>& windows) {
+  // Climbs one level per round trip for all windows at once.
+  std::vector<xcb_window_t> holding(windows.size(), XCB_NONE);
+  struct Climb {
+    std::size_t origin;
+    xcb_window_t window;
+  };
+  std::vector<Climb> climbing;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    if (windows[i] != XCB_NONE && windows[i] != root) climbing.push_back({i, windows[i]});
+  }
+  for (int depth = 0; depth <= kMaxDepth && !climbing.empty(); ++depth) {
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    cookies.reserve(climbing.size());
+    for (const Climb& climb : climbing) cookies.push_back(xcb_query_tree(connection, climb.window));
+    std::vector<Climb> next;
+    for (std::size_t k = 0; k < climbing.size(); ++k) {
+      const auto tree = Await(connection, cookies[k], xcb_query_tree_reply);
+      if (!tree || tree->parent == XCB_NONE) continue;
+      if (tree->parent == root) {
+        holding[climbing[k].origin] = climbing[k].window;
+      } else {
+        next.push_back({climbing[k].origin, tree->parent});
+      }
+    }
+    climbing = std::move(next);
+  }
+  return holding;
+}
+
 std::vector<xcb_window_t> FindClientsInside(xcb_connection_t* connection, const Atoms& atoms,
-                                            const std::vector<xcb_window_t>& windows) {
+                                            const std::vector<xcb_window_t>& windows,
+                                            Descend descend) {
   std::vector<xcb_window_t> clientOf(windows.size(), XCB_NONE);
   struct Node {
     std::size_t origin;
@@ -110,11 +221,12 @@ std::vector<xcb_window_t> FindClientsInside(xcb_connection_t* connection, const 
       const WindowFacts facts = ReceiveFacts(connection, level[k].window, factCookies[k], &viewable);
       const auto tree = Await(connection, treeCookies[k], xcb_query_tree_reply);
       if (!facts.alive || facts.inputOnly) continue;
+      const bool counts = depth == 0 || viewable || descend == Descend::All;
       // Level 0 is the window itself, which counts even when unmapped.
-      if (facts.hasWmState && (depth == 0 || viewable) && clientOf[level[k].origin] == XCB_NONE) {
+      if (facts.hasWmState && counts && clientOf[level[k].origin] == XCB_NONE) {
         clientOf[level[k].origin] = level[k].window;
       }
-      if (viewable) children[k] = Children(tree.get());
+      if (viewable || descend == Descend::All) children[k] = Children(tree.get());
     }
     std::vector<Node> next;
     for (std::size_t k = 0; k < level.size(); ++k) {
@@ -130,100 +242,12 @@ std::vector<xcb_window_t> FindClientsInside(xcb_connection_t* connection, const 
 }
 
 Scan ScanTopLevels(xcb_connection_t* connection, xcb_window_t root, const Atoms& atoms) {
+  const ManagerFacts manager = ReadManager(connection, root, atoms);
   Scan scan;
-  const auto checkCookie = xcb_get_property(connection, 0, root, atoms.netSupportingWmCheck,
-                                            XCB_ATOM_WINDOW, 0, 1);
-  const auto stackingCookie = xcb_get_property(connection, 0, root, atoms.netClientListStacking,
-                                               XCB_ATOM_WINDOW, 0, 1 << 16);
-  const auto supportedCookie =
-      xcb_get_property(connection, 0, root, atoms.netSupported, XCB_ATOM_ATOM, 0, 1 << 12);
-  const auto rootTreeCookie = xcb_query_tree(connection, root);
-  const auto check = Await(connection, checkCookie, xcb_get_property_reply);
-  const auto stacking = Await(connection, stackingCookie, xcb_get_property_reply);
-  const auto supported = Await(connection, supportedCookie, xcb_get_property_reply);
-  const auto rootTree = Await(connection, rootTreeCookie, xcb_query_tree_reply);
-
-  const std::vector<std::uint32_t> checkItems = Items32(check.get());
-  const xcb_window_t checkWindow = checkItems.empty() ? XCB_NONE : checkItems.front();
-  const std::vector<xcb_window_t> clients = Items32(stacking.get());
-  const std::vector<xcb_window_t> rootChildren = Children(rootTree.get());
-
-  // Round two, all at once: is the manager's check window alive, the facts
-  // of every client and root child, and the texts of every client.
-  xcb_get_window_attributes_cookie_t checkAliveCookie{};
-  if (checkWindow != XCB_NONE) {
-    // Its DestroyNotify tells us the window manager left.
-    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection, checkWindow, XCB_CW_EVENT_MASK, &mask);
-    checkAliveCookie = xcb_get_window_attributes(connection, checkWindow);
-  }
-  std::vector<FactCookies> clientFacts;
-  std::vector<xcb_query_tree_cookie_t> clientTrees;
-  std::vector<TextCookies> clientTexts;
-  for (xcb_window_t client : clients) {
-    FollowWindow(connection, client);
-    clientFacts.push_back(RequestFacts(connection, atoms, client));
-    clientTrees.push_back(xcb_query_tree(connection, client));
-    clientTexts.push_back(RequestTexts(connection, atoms, client));
-  }
-  std::vector<FactCookies> childFacts;
-  for (xcb_window_t child : rootChildren) childFacts.push_back(RequestFacts(connection, atoms, child));
-
-  if (checkWindow != XCB_NONE) {
-    scan.hasWindowManager =
-        Await(connection, checkAliveCookie, xcb_get_window_attributes_reply) != nullptr;
-  }
-  std::vector<WindowFacts> stackingFacts;
-  std::vector<xcb_window_t> parents;
-  std::vector<WindowTexts> managedTexts;
-  for (std::size_t i = 0; i < clients.size(); ++i) {
-    stackingFacts.push_back(ReceiveFacts(connection, clients[i], clientFacts[i]));
-    const auto tree = Await(connection, clientTrees[i], xcb_query_tree_reply);
-    parents.push_back(tree ? tree->parent : XCB_NONE);
-    managedTexts.push_back(ReceiveTexts(connection, atoms, clientTexts[i]));
-  }
-  std::vector<WindowFacts> rootFacts;
-  bool viewable = false;
-  std::vector<bool> rootViewable;
-  for (std::size_t i = 0; i < rootChildren.size(); ++i) {
-    rootFacts.push_back(ReceiveFacts(connection, rootChildren[i], childFacts[i], &viewable));
-    rootViewable.push_back(viewable);
-  }
-
-  if (scan.hasWindowManager) {
-    scan.netCloseWindowSupported = ListsAtom(supported.get(), atoms.netCloseWindow);
-    scan.order = OrderWithManager(stackingFacts, rootFacts,
-                                  FramesOf(connection, root, clients, parents));
-  } else {
-    std::vector<xcb_window_t> searchInside(rootChildren.size(), XCB_NONE);
-    for (std::size_t i = 0; i < rootChildren.size(); ++i) {
-      const WindowFacts& facts = rootFacts[i];
-      if (facts.alive && !facts.inputOnly && !facts.overrideRedirect && !facts.hasWmState &&
-          rootViewable[i]) {
-        searchInside[i] = rootChildren[i];
-      }
-    }
-    scan.order = OrderWithoutManager(rootFacts, FindClientsInside(connection, atoms, searchInside));
-  }
-
-  // Texts of the windows not read yet: the hidden top-levels, or every window
-  // when there is no window manager.
-  std::vector<TextCookies> otherTexts(scan.order.size());
-  for (std::size_t i = 0; i < scan.order.size(); ++i) {
-    if (scan.order[i].managed) continue;
-    FollowWindow(connection, scan.order[i].window);
-    otherTexts[i] = RequestTexts(connection, atoms, scan.order[i].window);
-  }
-  std::unordered_map<xcb_window_t, std::size_t> clientIndex;
-  for (std::size_t i = 0; i < clients.size(); ++i) clientIndex[clients[i]] = i;
-  scan.texts.resize(scan.order.size());
-  for (std::size_t i = 0; i < scan.order.size(); ++i) {
-    if (scan.order[i].managed) {
-      scan.texts[i] = managedTexts[clientIndex.at(scan.order[i].window)];
-    } else {
-      scan.texts[i] = ReceiveTexts(connection, atoms, otherTexts[i]);
-    }
-  }
+  scan.orderFromStackingList = manager.list == ClientList::Stacking;
+  scan.netCloseWindowSupported = manager.list != ClientList::None && manager.netCloseWindowSupported;
+  scan.order = OrderTopLevels(ReadDesktop(connection, root, atoms, manager));
+  ReadTexts(connection, atoms, scan);
   return scan;
 }
 

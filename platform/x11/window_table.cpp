@@ -89,12 +89,13 @@ void WindowTable::Rescan(xcb_connection_t* connection, xcb_window_t root, const 
     WindowInfo info;
     info.window = scan.order[i].window;
     info.managed = scan.order[i].managed;
+    info.ours = scan.ours[i];
     info.takesDeleteWindow = texts.takesDeleteWindow;
     info.className = std::move(texts.className);
     info.title = std::move(texts.title);
     windows_.push_back(std::move(info));
   }
-  hasWindowManager_ = scan.hasWindowManager;
+  hasWindowManager_ = scan.orderFromStackingList;
   netCloseWindowSupported_ = scan.netCloseWindowSupported;
   Reindex();
 }
@@ -158,7 +159,7 @@ xcb_window_t WindowTable::Find(const std::string* foldedClass,
   if (candidates == index.end()) return XCB_NONE;
   for (std::size_t i : candidates->second) {
     const WindowInfo& info = windows_[i];
-    if (info.window == XCB_NONE) continue;
+    if (info.window == XCB_NONE || info.ours) continue;
     if (foldedClass && foldedTitle && foldedTitles_[i] != *foldedTitle) continue;
     return info.window;
   }

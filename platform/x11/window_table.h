@@ -21,6 +21,7 @@ struct WindowInfo {
   bool managed = false;
   bool takesDeleteWindow = false;  // WM_PROTOCOLS lists WM_DELETE_WINDOW
   bool stale = false;              // a text property changed since it was read
+  bool ours = false;               // a window of this process: never a close target
   std::string className;           // res_class, UTF-8
   std::string title;               // UTF-8
 };
@@ -36,12 +37,13 @@ class WindowTable {
                std::chrono::milliseconds minInterval);
 
   // The first window in lookup order whose folded class and/or title equal
-  // the given folded texts; nullptr is a wildcard. XCB_NONE when none.
+  // the given folded texts; nullptr is a wildcard. XCB_NONE when none. The
+  // windows of this process are passed over: a rule that matches Quillfen
+  // and another window closes the other one.
   xcb_window_t Find(const std::string* foldedClass, const std::string* foldedTitle) const;
 
   const WindowInfo* Lookup(xcb_window_t window) const;
   bool netCloseWindowSupported() const { return netCloseWindowSupported_; }
-  bool hasWindowManager() const { return hasWindowManager_; }
   std::size_t size() const { return windows_.size(); }
 
   void Clear();
@@ -57,6 +59,8 @@ class WindowTable {
   std::unordered_map<std::string, std::vector<std::size_t>> byClass_;
   std::unordered_map<std::string, std::vector<std::size_t>> byTitle_;
   std::vector<std::string> foldedTitles_;  // parallel to windows_
+  // Set when the window manager's stacking list gives the order; otherwise a
+  // restack of the root's children changes it.
   bool hasWindowManager_ = false;
   bool netCloseWindowSupported_ = false;
   bool needsRescan_ = true;

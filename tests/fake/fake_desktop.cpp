@@ -167,9 +167,9 @@ bool GetWindowRect(WindowHandle hWnd, Rect* rect) {
   return true;
 }
 
-void InvertScreenFrame(const Rect& rect, std::int32_t width) {
+void InvertScreenFrame(WindowHandle hWnd, const Rect& rect, std::int32_t width) {
   if (rect.right <= rect.left || rect.bottom <= rect.top) return;
-  Desktop::Instance().frames.push_back({rect, width});
+  Desktop::Instance().frames.push_back({rect, width, hWnd});
 }
 
 }  // namespace platform

@@ -35,6 +35,7 @@ struct PostedMessage {
 struct DrawnFrame {
   platform::Rect rect;
   std::int32_t width = 0;
+  platform::WindowHandle window = 0;  // the window whose bounds these are
 };
 
 class Desktop {

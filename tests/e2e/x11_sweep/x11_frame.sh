@@ -2,7 +2,7 @@
 # The picker's inverted frame on a real screen: one call inverts exactly the
 # 3-pixel band inside the window's visible frame bounds, a second call puts
 # every pixel back. "managed" runs under openbox (bounds grown by the frame
-# extents), "bare" without a window manager (the window's own rectangle).
+# extents), "bare" without a window manager (the window's own outer edge).
 # Usage: x11_frame.sh managed|bare <helpers folder>
 CASE=$1
 HELPERS=$2
@@ -62,11 +62,7 @@ read -r l t r b < <(expected_bounds "$id")
 shot before
 probe=$("$HELPERS/quillfen_frame_probe" "$id")
 shot after
-if [[ $CASE == managed ]]; then
-  [[ $probe == "bounds $l $t $r $b" ]] || fail "probe said '$probe', xwininfo/xprop say $l $t $r $b"
-else
-  [[ $probe == "bounds none" ]] || fail "without a window manager the probe said '$probe'"
-fi
+[[ $probe == "bounds $l $t $r $b" ]] || fail "probe said '$probe', xwininfo/xprop say $l $t $r $b"
 
 changed=$(differing before after)
 band=$((2 * BAND * (r - l) + 2 * BAND * (b - t - 2 * BAND)))

@@ -15,7 +15,14 @@ session_cleanup() {
   for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do
     kill "${STARTED[i]}" 2>/dev/null || true
   done
+  # fluxbox 1.3.5 can sleep through SIGTERM when its server goes at the
+  # same moment: whatever is still there after 5 s is killed.
+  local deadline=$(($(date +%s%3N) + 5000))
   for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do
+    while [[ -e /proc/${STARTED[i]} ]] && ! exited "${STARTED[i]}" && (($(date +%s%3N) < deadline)); do
+      sleep 0.05
+    done
+    exited "${STARTED[i]}" || kill -KILL "${STARTED[i]}" 2>/dev/null || true
     wait "${STARTED[i]}" 2>/dev/null || true
   done
   rm -rf "$WORK"

@@ -7,13 +7,23 @@
 //                            the title fits, else UTF8_STRING
 //   --no-delete-protocol     no WM_PROTOCOLS
 //   --unmapped               never map the window (a hidden top-level)
+//   --withdraw               on SIGUSR1, withdraw it as ICCCM says (unmap and a
+//                            synthetic UnmapNotify to the root)
+//   --iconify                on SIGUSR1, ask the window manager to iconify it
+//                            (WM_CHANGE_STATE); some ignore the request
+//   --at X,Y                 place it there (USPosition, honoured by stacking
+//                            window managers)
 //   --retitle MS TEXT        change the title MS milliseconds after start
 //   --count N                N windows alike in one process
 //   --log FILE               append "<epoch ms> <window id> WM_DELETE_WINDOW"
 //   --ignore-close           log the request but stay
 // Prints "ready <window id>" per window once it is mapped (created, with
-// --unmapped). Exits 0 when every window has closed, 1 when the display goes.
+// --unmapped), and "hidden <window id>" once withdrawn or asked to iconify.
+// The test sends SIGUSR1 once the window manager has taken the window: a
+// window that leaves while it is still being taken is mapped again by twm.
+// Exits 0 when every window has closed, 1 when the display goes.
 #include <poll.h>
+#include <signal.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -34,6 +44,10 @@ struct Options {
   bool wmNameOnly = false;
   bool deleteProtocol = true;
   bool mapped = true;
+  bool withdraw = false;
+  bool iconify = false;
+  int x = -1;
+  int y = -1;
   int retitleAfterMs = -1;
   std::string newTitle;
   int count = 1;
@@ -58,8 +72,45 @@ bool ToLatin1(const std::string& utf8, std::string* latin1) {
 }
 
 struct Atoms {
-  xcb_atom_t utf8String, netWmName, wmProtocols, wmDeleteWindow;
+  xcb_atom_t utf8String, netWmName, wmProtocols, wmDeleteWindow, wmChangeState;
 };
+
+// What a client does to leave the screen: ICCCM 4.1.4 (withdraw) and 4.1.4's
+// WM_CHANGE_STATE (iconify), both told to the root.
+void Hide(xcb_connection_t* connection, const xcb_screen_t* screen, const Atoms& atoms,
+          const Options& options, xcb_window_t window) {
+  constexpr std::uint32_t kRedirect =
+      XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  if (options.withdraw) {
+    xcb_unmap_window(connection, window);
+    xcb_unmap_notify_event_t unmap{};
+    unmap.response_type = XCB_UNMAP_NOTIFY;
+    unmap.event = screen->root;
+    unmap.window = window;
+    xcb_send_event(connection, 0, screen->root, kRedirect, reinterpret_cast<const char*>(&unmap));
+  } else {
+    constexpr std::uint32_t kIconicState = 3;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atoms.wmChangeState;
+    message.data.data32[0] = kIconicState;
+    xcb_send_event(connection, 0, screen->root, kRedirect, reinterpret_cast<const char*>(&message));
+  }
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  std::printf("hidden %u\n", window);
+  std::fflush(stdout);
+}
+
+// WM_NORMAL_HINTS with USPosition and USSize: flags, then x, y, width, height.
+void PlaceAt(xcb_connection_t* connection, xcb_window_t window, int x, int y) {
+  constexpr std::uint32_t kUsPosition = 1, kUsSize = 2;
+  std::uint32_t hints[18] = {kUsPosition | kUsSize, static_cast<std::uint32_t>(x),
+                             static_cast<std::uint32_t>(y), 320, 200};
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                      XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+}
 
 void SetTitle(xcb_connection_t* connection, const Atoms& atoms, xcb_window_t window,
               const Options& options, const std::string& title) {
@@ -98,6 +149,12 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->deleteProtocol = false;
     } else if (arg == "--unmapped") {
       options->mapped = false;
+    } else if (arg == "--withdraw") {
+      options->withdraw = true;
+    } else if (arg == "--iconify") {
+      options->iconify = true;
+    } else if (arg == "--at" && hasValue) {
+      if (std::sscanf(argv[++i], "%d,%d", &options->x, &options->y) != 2) return false;
     } else if (arg == "--retitle" && i + 2 < argc) {
       options->retitleAfterMs = std::atoi(argv[++i]);
       options->newTitle = argv[++i];
@@ -114,6 +171,10 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   return true;
 }
 
+volatile sig_atomic_t hideRequested = 0;
+
+void RequestHide(int) { hideRequested = 1; }
+
 long long EpochMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -128,12 +189,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillfen_x11_target: bad arguments (see the source's header)\n");
     return 64;
   }
+  struct sigaction action {};
+  action.sa_handler = RequestHide;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: the wait in poll() ends at once.
+  sigaction(SIGUSR1, &action, nullptr);
   const xcb_screen_t* screen = nullptr;
   xcb_connection_t* connection = helpers::ConnectDisplay("quillfen_x11_target", &screen);
   if (connection == nullptr) return 1;
   using helpers::Intern;
   const Atoms atoms{Intern(connection, "UTF8_STRING"), Intern(connection, "_NET_WM_NAME"),
-                    Intern(connection, "WM_PROTOCOLS"), Intern(connection, "WM_DELETE_WINDOW")};
+                    Intern(connection, "WM_PROTOCOLS"), Intern(connection, "WM_DELETE_WINDOW"),
+                    Intern(connection, "WM_CHANGE_STATE")};
 
   std::string wmClass = options.instance;
   wmClass += '\0';
@@ -143,13 +210,16 @@ int main(int argc, char** argv) {
   for (int n = 0; n < options.count; ++n) {
     const xcb_window_t window = xcb_generate_id(connection);
     const std::uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    const int x = options.x >= 0 ? options.x : 40 + 7 * (n % 60);
+    const int y = options.y >= 0 ? options.y : 40 + 5 * (n % 60);
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
-                      static_cast<std::int16_t>(40 + 7 * (n % 60)), static_cast<std::int16_t>(40 + 5 * (n % 60)),
+                      static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                       320, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
                         8, static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
     SetTitle(connection, atoms, window, options, options.title);
+    if (options.x >= 0) PlaceAt(connection, window, x, y);
     if (options.deleteProtocol) {
       xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms.wmProtocols,
                           XCB_ATOM_ATOM, 32, 1, &atoms.wmDeleteWindow);
@@ -166,6 +236,7 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   bool retitled = options.retitleAfterMs < 0;
+  bool hidden = !(options.withdraw || options.iconify);
   std::size_t open = windows.size();
   while (open > 0) {
     int timeout = -1;
@@ -183,12 +254,17 @@ int main(int argc, char** argv) {
     }
     pollfd watched{xcb_get_file_descriptor(connection), POLLIN, 0};
     poll(&watched, 1, timeout);
+    if (hideRequested && !hidden) {
+      hidden = true;
+      for (xcb_window_t window : windows) Hide(connection, screen, atoms, options, window);
+    }
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
       const std::uint8_t type = event->response_type & 0x7F;
       if (type == XCB_MAP_NOTIFY) {
         const auto* mapped = reinterpret_cast<xcb_map_notify_event_t*>(event);
         std::printf("ready %u\n", mapped->window);
         std::fflush(stdout);
+
       } else if (type == XCB_CLIENT_MESSAGE) {
         const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
         if (message->type == atoms.wmProtocols && message->data.data32[0] == atoms.wmDeleteWindow) {
