@@ -17,7 +17,7 @@ echo "imports: ${dlls[*]}"
 status=0
 for dll in "${dlls[@]}"; do
   case $dll in
-    KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | MSVCRT.DLL) ;;
+    KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | MSVCRT.DLL | ADVAPI32.DLL) ;;
     *) echo "not a system DLL: $dll" >&2; status=1 ;;
   esac
 done

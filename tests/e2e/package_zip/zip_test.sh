@@ -30,7 +30,7 @@ head -c 3 "$app/README.txt" | cmp -s - <(printf '\xEF\xBB\xBF') ||
   fail "README.txt has no UTF-8 byte-order mark (Notepad before Windows 10 1903 would guess GBK)"
 grep -q "Quillfen $version for Windows" "$app/README.txt" || fail "README.txt names no version $version"
 dlls=$(x86_64-w64-mingw32-objdump -p "$app/quillfen.exe" | awk '/DLL Name:/ { print toupper($3) }' | sort | xargs)
-[[ $dlls == "COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL" ]] ||
+[[ $dlls == "ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL" ]] ||
   fail "quillfen.exe needs more than system DLLs: $dlls"
 # The project version in the version resource (UTF-16) and the manifest.
 strings -el "$app/quillfen.exe" | grep -qx "Quillfen V$version" || fail "no title Quillfen V$version"
