@@ -5,10 +5,13 @@ RUN_PACKAGES=(
   libx11-dev libxcb1-dev libxcb-icccm4-dev libxcb-xtest0-dev
   libfltk1.3-dev fluid libfontconfig-dev libxft-dev
   fonts-wqy-microhei locales
+  libwayland-dev libwayland-bin plasma-wayland-protocols librust-wayland-protocols-dev
 )
 # Everything ./test needs on top: test and benchmark libraries, the Windows
 # cross compiler and Wine to run its tests, a headless X server with a window
-# manager and tools to drive it, clang for the fuzzer.
+# manager and tools to drive it, clang for the fuzzer, headless Wayland
+# compositors (sway, KWin) with XWayland and the xdg-shell protocol for the
+# test client.
 TEST_PACKAGES=(
   "${RUN_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -16,4 +19,5 @@ TEST_PACKAGES=(
   xvfb openbox xdotool x11-utils x11-apps imagemagick xauth libxfixes-dev
   clang libclang-rt-14-dev
   procps
+  wayland-protocols sway kwin-wayland xwayland
 )
