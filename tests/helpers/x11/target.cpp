@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -198,9 +199,13 @@ int main(int argc, char** argv) {
               std::fclose(log);
             }
           }
-          if (!options.ignoreClose) {
+          // Two requests can arrive before the window is gone: count each
+          // window once.
+          const auto asked = std::find(windows.begin(), windows.end(), message->window);
+          if (!options.ignoreClose && asked != windows.end()) {
             xcb_destroy_window(connection, message->window);
             xcb_flush(connection);
+            windows.erase(asked);
             --open;
           }
         }
