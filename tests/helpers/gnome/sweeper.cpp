@@ -341,8 +341,7 @@ int main(int argc, char** argv) {
     sweeper.CheckOwnWindow();
     if (watched[1].revents != 0) stdinOpen = ReadCommands(pending, sweeper);
     const bool news = bridge.table().TakeNews();
-    if (ruleFile.empty()) continue;
-    if (news || Clock::now() >= nextTick) sweeper.Sweep(Settings);
+    if (!ruleFile.empty() && (news || Clock::now() >= nextTick)) sweeper.Sweep(Settings);
     if (Clock::now() >= nextTick) {
       nextTick += kTickInterval;
       if (nextTick < Clock::now()) nextTick = Clock::now() + kTickInterval;
