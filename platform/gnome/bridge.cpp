@@ -14,11 +14,15 @@ namespace platform::gnome {
 
 namespace {
 
-constexpr std::uint64_t kCallTimeoutUs = 2'000'000;
+// The list may wait on a shell that is busy starting up; a question about
+// the pointer is stale after a moment anyway.
+constexpr std::uint64_t kListTimeoutUs = 25'000'000;
+constexpr std::uint64_t kPointerTimeoutUs = 2'000'000;
 
 std::string OwnerRule() {
-  return std::string("type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
-                     "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
+  return std::string(
+             "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+             "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
          protocol::kBusName + "'";
 }
 
@@ -58,8 +62,7 @@ const char* Explain(Status status) {
              "with `gnome-extensions enable window-bridge@quillfen.org` and log in again";
     case Status::BusLost:
       return "GNOME: the D-Bus session bus went away; native Wayland windows can no longer be closed";
-    default:
-      return "";
+    default: return "";
   }
 }
 
@@ -200,7 +203,8 @@ void Bridge::ListWindows() {
                                               protocol::kInterface, protocol::kListWindows.name);
   // Nothing is to be started on our behalf: the extension is there or not.
   if (result >= 0) result = sd_bus_message_set_auto_start(call, 0);
-  if (result >= 0) result = sd_bus_call_async(bus_->bus, &bus_->listCall, call, BusCallbacks::List, this, kCallTimeoutUs);
+  if (result >= 0)
+    result = sd_bus_call_async(bus_->bus, &bus_->listCall, call, BusCallbacks::List, this, kListTimeoutUs);
   sd_bus_message_unref(call);
   if (result < 0) Become(Status::NoExtension, "cannot send ListWindows");
 }
@@ -287,7 +291,8 @@ bool Bridge::RequestPointer() {
   int result = sd_bus_message_new_method_call(bus_->bus, &call, owner_.c_str(), protocol::kObjectPath,
                                               protocol::kInterface, protocol::kGetPointer.name);
   if (result >= 0) {
-    result = sd_bus_call_async(bus_->bus, &bus_->pointerCall, call, BusCallbacks::Pointer, this, kCallTimeoutUs);
+    result = sd_bus_call_async(bus_->bus, &bus_->pointerCall, call, BusCallbacks::Pointer, this,
+                               kPointerTimeoutUs);
   }
   sd_bus_message_unref(call);
   return result >= 0;

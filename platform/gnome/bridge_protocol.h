@@ -27,7 +27,7 @@ inline constexpr Member kWindowChanged{"WindowChanged", "tss", nullptr};
 inline constexpr Member kWindowFocused{"WindowFocused", "t", nullptr};
 inline constexpr Member kWindowClosed{"WindowClosed", "t", nullptr};
 
-inline constexpr Member kMembers[] = {kListWindows,   kCloseWindow,   kGetPointer,   kWindowOpened,
+inline constexpr Member kMembers[] = {kListWindows,   kCloseWindow,   kGetPointer,  kWindowOpened,
                                       kWindowChanged, kWindowFocused, kWindowClosed};
 
 }  // namespace platform::gnome::protocol

@@ -9,7 +9,8 @@ namespace platform::gnome {
 
 namespace {
 
-void Drop(std::unordered_map<std::string, std::vector<Handle>>& index, const std::string& key, Handle handle) {
+void Drop(std::unordered_map<std::string, std::vector<Handle>>& index, const std::string& key,
+          Handle handle) {
   const auto it = index.find(key);
   if (it == index.end()) return;
   std::erase(it->second, handle);

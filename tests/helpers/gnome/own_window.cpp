@@ -32,7 +32,8 @@ xcb_window_t OwnWindow::Open(const std::string& className, const std::string& ti
   const std::string wmClass = std::string("quillfen") + '\0' + className + '\0';
   SetText(connection_, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
   SetText(connection_, window_, XCB_ATOM_WM_NAME, Intern(connection_, "UTF8_STRING"), title);
-  SetText(connection_, window_, Intern(connection_, "_NET_WM_NAME"), Intern(connection_, "UTF8_STRING"), title);
+  SetText(connection_, window_, Intern(connection_, "_NET_WM_NAME"), Intern(connection_, "UTF8_STRING"),
+          title);
   wmProtocols_ = Intern(connection_, "WM_PROTOCOLS");
   wmDeleteWindow_ = Intern(connection_, "WM_DELETE_WINDOW");
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, wmProtocols_, XCB_ATOM_ATOM, 32, 1,

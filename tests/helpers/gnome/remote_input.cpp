@@ -26,8 +26,8 @@ bool RemoteInput::Start() {
   sd_bus_error error = SD_BUS_ERROR_NULL;
   sd_bus_message* reply = nullptr;
   const char* path = nullptr;
-  int result = sd_bus_call_method(bus_, kService, "/org/gnome/Mutter/RemoteDesktop", kService, "CreateSession",
-                                  &error, &reply, "");
+  int result = sd_bus_call_method(bus_, kService, "/org/gnome/Mutter/RemoteDesktop", kService,
+                                  "CreateSession", &error, &reply, "");
   if (result >= 0) result = sd_bus_message_read(reply, "o", &path);
   if (result >= 0) session_ = path;
   if (result < 0) error_ = error.message != nullptr ? error.message : "CreateSession failed";
@@ -36,7 +36,9 @@ bool RemoteInput::Start() {
   return result >= 0 && Call("Start", "");
 }
 
-bool RemoteInput::MovePointerBy(double dx, double dy) { return Call("NotifyPointerMotionRelative", "dd", dx, dy); }
+bool RemoteInput::MovePointerBy(double dx, double dy) {
+  return Call("NotifyPointerMotionRelative", "dd", dx, dy);
+}
 
 bool RemoteInput::TapKey(unsigned keysym) {
   return Call("NotifyKeyboardKeysym", "ub", keysym, 1) && Call("NotifyKeyboardKeysym", "ub", keysym, 0);
@@ -46,7 +48,8 @@ bool RemoteInput::Call(const char* member, const char* types, ...) {
   sd_bus_message* call = nullptr;
   sd_bus_message* reply = nullptr;
   sd_bus_error error = SD_BUS_ERROR_NULL;
-  int result = sd_bus_message_new_method_call(bus_, &call, kService, session_.c_str(), kSessionInterface, member);
+  int result =
+      sd_bus_message_new_method_call(bus_, &call, kService, session_.c_str(), kSessionInterface, member);
   if (result >= 0) {
     va_list args;
     va_start(args, types);

@@ -251,10 +251,12 @@ class Sweeper {
         }
         auto [it, added] = areas.try_emplace(under, Area{x, y, x, y});
         Area& area = it->second;
-        area = {std::min(area.left, x), std::min(area.top, y), std::max(area.right, x), std::max(area.bottom, y)};
+        area = {std::min(area.left, x), std::min(area.top, y), std::max(area.right, x),
+                std::max(area.bottom, y)};
       }
     }
-    for (const auto& [handle, a] : areas) std::printf("area %d %d %d %d %d\n", handle, a.left, a.top, a.right, a.bottom);
+    for (const auto& [handle, a] : areas)
+      std::printf("area %d %d %d %d %d\n", handle, a.left, a.top, a.right, a.bottom);
     std::printf("scan-end %d\n", nowhere);
   }
 
@@ -333,7 +335,8 @@ int main(int argc, char** argv) {
   bool stdinOpen = true;
   while (!stopRequested && stdinOpen && bridge.status() != Status::BusLost) {
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
-    pollfd watched[3] = {{bridge.fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}, {sweeper.ownWindowFd(), POLLIN, 0}};
+    pollfd watched[3] = {
+        {bridge.fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}, {sweeper.ownWindowFd(), POLLIN, 0}};
     poll(watched, 3, wait.count() > 0 ? static_cast<int>(wait.count()) : 0);
     bridge.Dispatch();
     SayNotice(bridge);

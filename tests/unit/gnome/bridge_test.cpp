@@ -81,7 +81,8 @@ class FakeExtension {
     return sd_bus_reply_method_return(call, "b", 1);
   }
   static int GetPointer(sd_bus_message* call, void* data, sd_bus_error*) {
-    return sd_bus_reply_method_return(call, "iit", 10, 20, static_cast<FakeExtension*>(data)->windowUnderPointer);
+    return sd_bus_reply_method_return(call, "iit", 10, 20,
+                                      static_cast<FakeExtension*>(data)->windowUnderPointer);
   }
   static constexpr sd_bus_vtable kVtable[] = {
       SD_BUS_VTABLE_START(0),
@@ -199,15 +200,16 @@ TEST_F(BridgeTest, SignalsKeepTheTableCurrentAndAStrangersAreIgnored) {
   sd_bus* stranger = nullptr;
   ASSERT_GE(sd_bus_open_user(&stranger), 0);
   sd_bus_message* signal = nullptr;
-  ASSERT_GE(sd_bus_message_new_signal(stranger, &signal, p::kObjectPath, p::kInterface, p::kWindowClosed.name), 0);
+  ASSERT_GE(
+      sd_bus_message_new_signal(stranger, &signal, p::kObjectPath, p::kInterface, p::kWindowClosed.name), 0);
   sd_bus_message_append(signal, "t", std::uint64_t{1});
   sd_bus_message_set_destination(signal, fake.client.c_str());
   ASSERT_GE(sd_bus_send(stranger, signal, nullptr), 0);
   sd_bus_message_unref(signal);
   // The bus answers only after it has routed what the stranger sent before.
   sd_bus_message* reply = nullptr;
-  ASSERT_GE(sd_bus_call_method(stranger, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                               "GetId", nullptr, &reply, ""),
+  ASSERT_GE(sd_bus_call_method(stranger, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "GetId", nullptr, &reply, ""),
             0);
   sd_bus_message_unref(reply);
   sd_bus_flush_close_unref(stranger);
