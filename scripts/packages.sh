@@ -7,6 +7,7 @@ RUN_PACKAGES=(
   libfltk1.3-dev fluid libfontconfig-dev libxft-dev zlib1g-dev
   fonts-wqy-microhei locales
   libwayland-dev libwayland-bin plasma-wayland-protocols librust-wayland-protocols-dev
+  libsystemd-dev
 )
 # ./package on top: the Windows cross compiler for the zip; dpkg-shlibdeps
 # and file, with which CPack finds the Debian package's dependencies.
@@ -16,9 +17,10 @@ PACKAGE_PACKAGES=(
 )
 # Everything ./test needs on top: test and benchmark libraries, Wine to run
 # the Windows tests, a headless X server with a window manager and tools to
-# drive it, clang for the fuzzer, the packages' checkers, and headless
-# Wayland compositors (sway, KWin) with XWayland and the xdg-shell protocol
-# for the test client.
+# drive it, clang for the fuzzer, the packages' checkers, headless Wayland
+# compositors (sway, KWin) with XWayland and the xdg-shell protocol for the
+# test client, headless GNOME Shell with bus daemons of the tests' own, and
+# eslint for the GNOME Shell extension.
 TEST_PACKAGES=(
   "${PACKAGE_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -33,4 +35,5 @@ TEST_PACKAGES=(
   # backend renders through Mesa's software GL under Xvfb.
   xfwm4 xfconf dbus i3-wm dwm fluxbox icewm awesome metacity twm
   picom xcompmgr libgl1-mesa-dri
+  gnome-shell dbus-daemon eslint
 )

@@ -26,6 +26,7 @@
 #include <signal.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -274,9 +275,13 @@ int main(int argc, char** argv) {
               std::fclose(log);
             }
           }
-          if (!options.ignoreClose) {
+          // Two requests can arrive before the window is gone: count each
+          // window once.
+          const auto asked = std::find(windows.begin(), windows.end(), message->window);
+          if (!options.ignoreClose && asked != windows.end()) {
             xcb_destroy_window(connection, message->window);
             xcb_flush(connection);
+            windows.erase(asked);
             --open;
           }
         }
