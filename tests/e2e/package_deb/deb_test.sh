@@ -68,6 +68,10 @@ for size in 128 16 22 24 256 32 48 64; do
   expected+=("./usr/share/icons/hicolor/${size}x$size/apps/$entry.png")
 done
 expected+=(./usr/share/man/man1/quillfen.1.gz "./usr/share/metainfo/$entry.metainfo.xml")
+# The GNOME Shell extension, installed for every user and enabled by each.
+for part in bridge.js extension.js metadata.json org.quillfen.WindowBridge1.xml; do
+  expected+=("./usr/share/gnome-shell/extensions/window-bridge@quillfen.org/$part")
+done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(printf '%s\n' "${files[@]}") ||
   fail "file list differs (< expected, > packaged)"
 pass "file list (${#files[@]} files, id $entry)"
