@@ -9,4 +9,10 @@ bool IsOurStaleTemporaryName(std::string_view name, const std::string& prefix) {
          name.ends_with(kTemporarySuffix);
 }
 
+std::string TemporaryName(const std::string& baseName, unsigned long processId) {
+  static unsigned counter = 0;
+  return TemporaryNamePrefix(baseName) + std::to_string(processId) + "-" + std::to_string(++counter) +
+         std::string(kTemporarySuffix);
+}
+
 }  // namespace settings

@@ -84,5 +84,9 @@ std::int64_t NowNs();
 std::string TemporaryNamePrefix(const std::string& baseName);
 inline constexpr std::string_view kTemporarySuffix = ".tmp";
 bool IsOurStaleTemporaryName(std::string_view name, const std::string& prefix);
+// A temporary's name beside `baseName`, unique among processes and calls.
+std::string TemporaryName(const std::string& baseName, unsigned long processId);
+// A temporary older than this was left by a writer that died.
+inline constexpr std::int64_t kStaleTemporaryNs = 60'000'000'000;
 
 }  // namespace settings

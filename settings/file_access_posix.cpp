@@ -17,13 +17,6 @@
 #include "settings/file_access.h"
 
 namespace settings {
-namespace {
-
-constexpr std::int64_t kStaleTemporaryNs = 60'000'000'000;
-unsigned temporaryCounter = 0;
-
-}  // namespace
-
 // Every cached read asks for the time. The coarse clock is the one the kernel
 // normally stamps files with, costs a fraction of the precise one, and is
 // never ahead of it, so a file's age comes out no larger than it is.
@@ -279,8 +272,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
 
   struct stat old;
   const bool hadFile = stat(target.c_str(), &old) == 0;
-  const std::string temporary = folder + "/" + TemporaryNamePrefix(baseName) + std::to_string(getpid()) + "-" +
-                                std::to_string(++temporaryCounter) + std::string(kTemporarySuffix);
+  const std::string temporary = folder + "/" + TemporaryName(baseName, static_cast<unsigned long>(getpid()));
   const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     // A read-only folder, or a sticky one where others' names are theirs.

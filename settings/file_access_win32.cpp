@@ -9,13 +9,6 @@
 #include "settings/file_access.h"
 
 namespace settings {
-namespace {
-
-constexpr std::int64_t kStaleTemporaryNs = 60'000'000'000;
-unsigned temporaryCounter = 0;
-
-}  // namespace
-
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -248,9 +241,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
   RemoveStaleTemporaries(folder, baseName);
   const bool hadFile = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
 
-  const std::wstring temporary = folder + Wide(TemporaryNamePrefix(baseName)) +
-                                 std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                 std::to_wstring(++temporaryCounter) + Wide(std::string(kTemporarySuffix));
+  const std::wstring temporary = folder + Wide(TemporaryName(baseName, GetCurrentProcessId()));
   HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     return hadFile && GetLastError() == ERROR_ACCESS_DENIED && RewriteInPlace(target, contents);

@@ -1,14 +1,18 @@
 #!/bin/bash
-# Quillfen on X11 with 1001 rules that match nothing:
-#   startup_memory.sh QUILLFEN X11_LAUNCH_TIMED [RUNS] [IDLE_SECONDS]
+# Quillfen on X11 with 1001 rules that match nothing, among other windows:
+#   startup_memory.sh QUILLFEN X11_LAUNCH_TIMED [RUNS] [IDLE_SECONDS] [TARGET [WINDOWS]]
 # Prints the medians over RUNS instances of: start to the window mapped,
-# resident memory after IDLE_SECONDS, and CPU used over those seconds.
+# resident memory after IDLE_SECONDS, and CPU used over those seconds. With
+# TARGET (the tests' quillfen_x11_target) WINDOWS other managed windows (200
+# by default) are on the screen meanwhile.
 # Goals: <= 150 ms, <= 12 MB, < 0.1 % of one core.
 set -uo pipefail
 QUILLFEN=$(realpath "$1")
 LAUNCH_TIMED=$(realpath "$2")
 RUNS=${3:-5}
 IDLE=${4:-60}
+TARGET=${5:-}
+WINDOWS=${6:-200}
 HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$(mktemp -d)
 source "$HERE/../../tests/e2e/x11_mainwindow/x_session.sh"
@@ -18,6 +22,16 @@ median() { sort -g | awk '{a[NR]=$1} END{print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 start_x_session || exit 1
+if [[ -n $TARGET ]]; then
+  "$TARGET" --count "$WINDOWS" --class bench,BenchTarget --title "Bench window" >/dev/null 2>&1 &
+  X_PIDS=("$!" "${X_PIDS[@]}")
+  # Until the window manager manages them all, at most 10 s.
+  for ((i = 0; i < 200; i++)); do
+    (($(xprop -root _NET_CLIENT_LIST 2>/dev/null | tr ',' '\n' | grep -c 0x) >= WINDOWS)) && break
+    sleep 0.05
+  done
+  echo "other windows on the screen: $(xprop -root _NET_CLIENT_LIST | tr ',' '\n' | grep -c 0x)"
+fi
 
 PIDS=()
 STARTS=()
