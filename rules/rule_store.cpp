@@ -38,11 +38,11 @@ void AppendRule(settings::cInifile& Settings, const std::string& className,
   }
 }
 
-CloseRule SplitRule(std::string_view value) {
+CloseRuleView SplitRuleView(std::string_view value) {
   const auto firstComma = value.find(',');
-  if (firstComma == std::string_view::npos) return {std::string(value), std::string()};
+  if (firstComma == std::string_view::npos) return {value, std::string_view()};
   const auto title = value.substr(firstComma + 1);
-  return {std::string(value.substr(0, firstComma)), std::string(title.substr(0, title.find(',')))};
+  return {value.substr(0, firstComma), title.substr(0, title.find(','))};
 }
 
 }  // namespace rules

@@ -35,17 +35,27 @@ void OpenRuleStore(settings::cInifile& Settings, const std::string& fileName);
 void AppendRule(settings::cInifile& Settings, const std::string& className,
                 const std::string& windowTitle);
 
+// A rule as a walk hands it over: views into the value just read, valid
+// while the visit runs.
+struct CloseRuleView {
+  std::string_view className;
+  std::string_view windowTitle;
+  operator CloseRule() const { return {std::string(className), std::string(windowTitle)}; }
+};
+
 // Splits a stored value at its commas: field 0 is the class, field 1 the
 // title, further fields are ignored. A value without a comma (a hand edit such
 // as "0=Notepad", or a rule whose class name filled the whole read) is a
 // class-only rule.
-CloseRule SplitRule(std::string_view value);
+CloseRuleView SplitRuleView(std::string_view value);
+inline CloseRule SplitRule(std::string_view value) { return SplitRuleView(value); }
 
 // Reads slot `slot` of the list; empty when the slot is empty or absent.
 std::string ReadSlot(settings::cInifile& Settings, int slot);
 
-// Hands each rule of the list to `visit` in slot order, up to the first empty
-// slot. `visit` returns false to stop the walk.
+// Hands each rule of the list to `visit` (as a CloseRuleView, which converts
+// to a CloseRule) in slot order, up to the first empty slot. `visit` returns
+// false to stop the walk.
 template <typename Visit>
 void WalkRules(settings::cInifile& Settings, Visit&& visit) {
   for (int slot = 0; slot < kSlotCount; ++slot) {
@@ -53,7 +63,8 @@ void WalkRules(settings::cInifile& Settings, Visit&& visit) {
     // caller that walks under a settings::ProfileSnapshot pays one look at
     // the file for all of them.
     if (ReadSlot(Settings, slot).empty()) return;
-    if (!visit(SplitRule(Settings.Value()))) return;
+    const std::string value = Settings.Value();
+    if (!visit(SplitRuleView(value))) return;
   }
 }
 

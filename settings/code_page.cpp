@@ -183,6 +183,14 @@ std::string ToAnsi(std::string_view utf8) {
   return cp == kCodePageUtf8 ? SanitizeUtf8(utf8) : ToCodePage(utf8, cp);
 }
 
+void ToAnsi(std::string_view utf8, std::string& out) {
+  if (IsAscii(utf8) || (AnsiCodePage() == kCodePageUtf8 && IsValidUtf8(utf8))) {
+    out.assign(utf8);
+  } else {
+    out = ToAnsi(utf8);
+  }
+}
+
 std::string FromAnsi(std::string_view ansi) {
   if (IsAscii(ansi)) return std::string(ansi);
   const std::uint32_t cp = AnsiCodePage();

@@ -19,6 +19,8 @@ void OverrideAnsiCodePage(std::uint32_t codePage);
 
 // UTF-8 to the ANSI code page; a character the code page cannot hold becomes '?'.
 std::string ToAnsi(std::string_view utf8);
+// The same into `out`, whose storage is reused when the text is ASCII.
+void ToAnsi(std::string_view utf8, std::string& out);
 
 // The ANSI code page to UTF-8; a byte sequence that is no character becomes '?'.
 std::string FromAnsi(std::string_view ansi);

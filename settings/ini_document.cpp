@@ -86,9 +86,44 @@ std::string FoldCase(std::string_view name) {
   return folded;
 }
 
+namespace {
+
+// Slot numbers above this are rare enough to take the hashed way.
+constexpr std::size_t kMaxNumberedKey = 65535;
+
+// The value of a key spelt as a decimal number without sign or leading
+// zeros, or -1.
+long CanonicalNumber(std::string_view name) {
+  if (name.empty() || name.size() > 5 || (name.size() > 1 && name[0] == '0')) return -1;
+  long n = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n <= static_cast<long>(kMaxNumberedKey) ? n : -1;
+}
+
+}  // namespace
+
 const IniEntry* IniSection::find(std::string_view name) const {
-  const std::size_t* at = FindFolded(firstEntry, name);
-  return at ? &entries[*at] : nullptr;
+  const long number = CanonicalNumber(name);
+  if (number < 0) {
+    const std::size_t* at = FindFolded(firstEntry, name);
+    return at ? &entries[*at] : nullptr;
+  }
+  if (!numbersReady_) {
+    // Digits fold to themselves: the first entry so named is the one the
+    // hashed lookup finds.
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const long n = CanonicalNumber(entries[i].name);
+      if (n < 0) continue;
+      if (byNumber_.size() <= static_cast<std::size_t>(n)) byNumber_.resize(static_cast<std::size_t>(n) + 1, 0);
+      if (byNumber_[static_cast<std::size_t>(n)] == 0) byNumber_[static_cast<std::size_t>(n)] = static_cast<std::uint32_t>(i + 1);
+    }
+    numbersReady_ = true;
+  }
+  const auto n = static_cast<std::size_t>(number);
+  return n < byNumber_.size() && byNumber_[n] != 0 ? &entries[byNumber_[n] - 1] : nullptr;
 }
 
 const IniSection* IniDocument::find(std::string_view name) const {

@@ -2,6 +2,7 @@
 // A parsed settings file: its text in the ANSI code page, where each line
 // lies, and its sections and keys with lookup by case-folded name.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,15 @@ struct IniSection {
   FoldedNameIndex firstEntry;  // folded name -> index into entries
 
   const IniEntry* find(std::string_view name) const;
+
+ private:
+  // Keys written as plain decimal numbers ("0" to "1000": the rule slots),
+  // looked up by value: the sweep asks for each slot twice a tick, and a
+  // walk through a flat table touches far less memory than hashing every
+  // name, which is what an idle program pays for with cold caches.
+  // byNumber_[n] is 1 + the index of the first entry named n, 0 for none.
+  mutable std::vector<std::uint32_t> byNumber_;
+  mutable bool numbersReady_ = false;
 };
 
 struct IniDocument {

@@ -80,19 +80,58 @@ std::vector<std::string> SplitList(const std::string& list, bool keepEmpty) {
   return names;
 }
 
+// The fields of the last value read that passed to the file as they are:
+// a walk changes only the key from read to read, and comparing the other
+// three with their last texts costs less than checking them again.
+struct PlainReadFields {
+  std::uint32_t codePage = 0;
+  std::string section;
+  std::string defaultText;
+  std::string path;
+
+  bool Same(const std::string& s, const std::string& d, const std::string& p) const {
+    return codePage == AnsiCodePage() && path == p && section == s && defaultText == d;
+  }
+};
+
+PlainReadFields& LastPlainRead() {
+  static PlainReadFields fields;
+  return fields;
+}
+
+bool PassesAsIs(const std::string& field) {
+  return IsAscii(field) || (AnsiCodePage() == kCodePageUtf8 && IsValidUtf8(field));
+}
+
 }  // namespace
 
 // The same result as GetPrivateProfileStringA into a 255-byte buffer, taken
 // from the converted copy the cache keeps of each value.
 std::string cInifile::Value() {
+  PlainReadFields& plain = LastPlainRead();
   FieldConversions& memo = Conversions();
-  const HandOver section(section_, &memo.section);
-  const HandOver key(key_, &memo.key);
-  const HandOver defaultText(default_, &memo.defaultText);
-  const HandOver path(path_, &memo.path);
-  if (const IniEntry* entry = FindReadEntry(section.c_str(), key.c_str(), path.c_str()))
-    return std::string(ReadBackUtf8(*entry));
-  const std::string_view fallback = PrepareDefault(defaultText.c_str());
+  const IniEntry* entry = nullptr;
+  // Both texts a HandOver gives live on: the field or the memo.
+  const char* defaultText = default_.c_str();
+  if (plain.Same(section_, default_, path_)) {
+    const HandOver key(key_, &memo.key);
+    entry = FindReadEntry(section_.c_str(), key.c_str(), path_.c_str());
+  } else {
+    const HandOver section(section_, &memo.section);
+    const HandOver key(key_, &memo.key);
+    const HandOver defaultField(default_, &memo.defaultText);
+    const HandOver path(path_, &memo.path);
+    entry = FindReadEntry(section.c_str(), key.c_str(), path.c_str());
+    defaultText = defaultField.c_str();
+    if (PassesAsIs(section_) && PassesAsIs(default_) && PassesAsIs(path_)) {
+      plain.codePage = AnsiCodePage();
+      plain.section = section_;
+      plain.defaultText = default_;
+      plain.path = path_;
+    }
+  }
+  if (entry) return std::string(ReadBackUtf8(*entry));
+  const std::string_view fallback = PrepareDefault(defaultText);
   return FromAnsi(fallback.substr(0, CutWithoutSplitting(fallback, kReadBackBuffer - 1)));
 }
 

@@ -169,6 +169,35 @@ TEST_F(IniFile, ThousandSlotWalk) {
   }
 }
 
+// Reads remember the fields of the read before: each read must still follow
+// every field that changed since, whichever it is.
+TEST_F(IniFile, ReadsFollowEveryFieldThatChanged) {
+  WriteBytes(File(), "[Quillfen]\r\nk=first\r\n[Other]\r\nk=other\r\n[节]\r\nk=中文节\r\n");
+  WriteBytes(File("b.ini"), "[Quillfen]\r\nk=second file\r\n");
+  struct Step {
+    std::string path, section, defaultText, key, expected;
+  };
+  const std::vector<Step> steps = {
+      {File(), "Quillfen", "", "k", "first"},
+      {File("b.ini"), "Quillfen", "", "k", "second file"},
+      {File(), "Quillfen", "", "k", "first"},
+      {File(), "Other", "", "k", "other"},
+      {File(), "节", "", "k", "中文节"},
+      {File(), "Other", "", "missing", ""},
+      {File(), "Other", "fallback", "missing", "fallback"},
+      {File(), "Other", "回退", "missing", "回退"},
+      {File(), "Other", "", "missing", ""},
+      {File(), "Quillfen", "", "k", "first"},
+  };
+  for (const Step& step : steps) {
+    ini_.Path(step.path);
+    ini_.Section(step.section);
+    ini_.Default(step.defaultText);
+    ini_.Key(step.key);
+    EXPECT_EQ(ini_.Value(), step.expected) << step.path << " [" << step.section << "] " << step.key;
+  }
+}
+
 struct RuleValueCase {
   const char* name;
   std::uint32_t codePage;
