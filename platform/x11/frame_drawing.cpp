@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/desktop.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/reply.h"
+#include "platform/x11/x11_desktop.h"
 
-namespace platform {
+namespace platform::x11 {
 
 namespace {
 
@@ -140,4 +140,4 @@ void InvertScreenFrame(WindowHandle hWnd, const Rect& rect, std::int32_t width) 
   x11::DrainEvents(std::chrono::milliseconds(10));
 }
 
-}  // namespace platform
+}  // namespace platform::x11
