@@ -19,6 +19,9 @@
 //   find\tAPP_ID\tTITLE   "found <handle>" (0 when none)
 //   close HANDLE          "requested <handle> <1|0>"
 //   activation            "activation <handle> <serial>"
+//   geometry HANDLE       "geometry <handle> <x> <y> <width> <height>", or
+//                         "geometry <handle> none" where the protocol
+//                         tells none (wlroots) or the handle names nothing
 // SIGTERM, SIGINT or the end of stdin end it (exit 0); the compositor going
 // away ends it with 2.
 #include <poll.h>
@@ -115,6 +118,15 @@ class Sweeper {
     } else if (line.rfind("close ", 0) == 0) {
       const Handle handle = static_cast<Handle>(std::strtol(line.c_str() + 6, nullptr, 0));
       std::printf("requested %d %d\n", handle, RequestClose(handle, nullptr) ? 1 : 0);
+    } else if (line.rfind("geometry ", 0) == 0) {
+      const Handle handle = static_cast<Handle>(std::strtol(line.c_str() + 9, nullptr, 0));
+      const platform::wayland::Toplevel* toplevel = table.Lookup(handle);
+      if (toplevel == nullptr || !toplevel->facts.hasGeometry) {
+        std::printf("geometry %d none\n", handle);
+      } else {
+        const auto& f = toplevel->facts;
+        std::printf("geometry %d %d %d %d %d\n", handle, f.x, f.y, f.width, f.height);
+      }
     } else if (line == "activation") {
       const auto activation = table.LastActivation();
       std::printf("activation %d %llu\n", activation.handle,
