@@ -36,8 +36,9 @@ WindowHandle FindWindowA(const char* className, const char* windowName) {
 std::int32_t PostMessageA(WindowHandle hWnd, std::uint32_t msg, std::uintptr_t wParam,
                           std::intptr_t lParam) {
   if (IsXHandle(hWnd)) return x11::PostMessageA(hWnd, msg, wParam, lParam);
-  // Handle 0 and handles of no source reach nobody.
-  if (msg != kWmClose) return 0;
+  // Handle 0 (what a lookup that found nothing returns) and handles of no
+  // source reach nobody.
+  if (hWnd <= 0 || msg != kWmClose) return 0;
   Composite& composite = composite::Opened();
   composite::NativeSource* source = composite::SourceOwning(composite, hWnd);
   if (source == nullptr) return 0;

@@ -22,6 +22,8 @@ poll_until() {
 }
 
 start_x_session() {
+  # Xvfb only: never the Wayland compositor the caller may run in.
+  unset WAYLAND_DISPLAY
   # -displayfd picks a free display number and writes it once it listens.
   Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$WORK/display" \
     >"$WORK/xvfb.log" 2>&1 &

@@ -5,6 +5,9 @@
 # shellcheck source=../common/session_basics.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../common/session_basics.sh"
 session_begin x11
+# A session on Xvfb: a Wayland compositor the caller runs in (a developer's
+# desktop) is none of its business, and its windows must never meet a rule.
+unset WAYLAND_DISPLAY
 
 session_fail_details() {
   [[ -n ${DISPLAY:-} ]] || return 0
