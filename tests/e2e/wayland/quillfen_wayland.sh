@@ -265,6 +265,30 @@ wait "$second" || status=$?
 wait_until "the first Quillfen's window back" 10 main_shown
 holds_for 1500 quiet_and_alive || fail "the recalled Quillfen was asked to close by its own rules"
 
+if [[ $COMPOSITOR == kwin ]]; then
+  echo "--- a copy KWin does not allow: one line, then X11 alone"
+  # No desktop entry names this copy, so KWin offers it no window list. It
+  # has rules of its own (beside it), so it runs beside the first Quillfen,
+  # whose rules must not match the copy's window now.
+  OWN_RULES=()
+  rules
+  mkdir "$WORK/bin/unlisted"
+  cp "$WORK/bin/quillfen" "$WORK/bin/unlisted/quillfen"
+  write_rules "$WORK/bin/unlisted/config.ini" "org.example.Unreached," "XUnlisted,"
+  [[ $(id -u) -ne 0 ]] || chown -R "$USER_ID:$USER_ID" "$WORK/bin/unlisted"
+  user_file "$WORK/unlisted.out"
+  spawn "$WORK/bin/unlisted/quillfen" >"$WORK/unlisted.out" 2>&1
+  unlisted=$!
+  started $unlisted
+  wait_until "the line about the missing window list" 10 line_in unlisted.out 'offers no window list'
+  [[ $(wc -l <"$WORK/unlisted.out") -eq 1 ]] || fail "more than one line: $(cat "$WORK/unlisted.out")"
+  start_client unreached org.example.Unreached "Unreached"
+  start_x_target x_unlisted XUnlisted "X for the unlisted copy"
+  wait_until "the unlisted copy to close an X window" 10 exited "${X_PID[x_unlisted]}"
+  never_asked unreached || fail "a copy without the window list closed a native window"
+  kill "$unlisted"
+fi
+
 echo "--- the bystander was never asked"
 never_asked bystander || fail "the bystander was asked to close"
 running "${CLIENT_PID[bystander]}" || fail "the bystander is gone"
