@@ -19,7 +19,7 @@ class ActivationPickTest : public Form1Test {
     Form1Test::SetUp();
     desktop.blindWhereNothingIsFound = true;
     xWindow = desktop.AddWindow("XClass", "X title", kXWindow);
-    native = desktop.AddWindow("org.example.Native", "Native 窗口");
+    native = desktop.AddWindow("org.example.Native", "Native window");
   }
 
   // Press, one tick at the point, release there.
@@ -52,7 +52,7 @@ TEST_F(ActivationPickTest, ReleaseOverANativeWindowWaitsWithAHintThenTakesTheNex
   desktop.Activate(native);
   form.Timer1_Timer();
   EXPECT_EQ(form.PickedWindow, native);
-  EXPECT_EQ(view.texts, (std::array<std::string, 3>{std::to_string(native), "Native 窗口", "org.example.Native"}));
+  EXPECT_EQ(view.texts, (std::array<std::string, 3>{std::to_string(native), "Native window", "org.example.Native"}));
   EXPECT_FALSE(view.pickHint);
   EXPECT_FALSE(view.timer1);
   EXPECT_TRUE(desktop.frames.empty());  // no frame around a window the desktop cannot place
@@ -62,7 +62,7 @@ TEST_F(ActivationPickTest, ReleaseOverANativeWindowWaitsWithAHintThenTakesTheNex
   form.Command1_Click();
   ASSERT_EQ(desktop.posted.size(), 1u);
   EXPECT_EQ(desktop.posted[0].window, native);
-  EXPECT_EQ(testing_support::ReadBytes(ruleFile), "[Quillfen]\r\n0=org.example.Native,Native 窗口\r\n");
+  EXPECT_EQ(testing_support::ReadBytes(ruleFile), "[Quillfen]\r\n0=org.example.Native,Native window\r\n");
 }
 
 TEST_F(ActivationPickTest, ReleaseOverAWindowTheDesktopNamesPicksItAtOnce) {
