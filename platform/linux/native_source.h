@@ -35,8 +35,6 @@ class NativeSource {
  public:
   virtual ~NativeSource() = default;
 
-  // For messages: "wlroots", "plasma", "gnome".
-  virtual const char* Name() const = 0;
   // Readable when the source has news to read; -1 when it has none to watch.
   virtual int fd() const = 0;
   // Reads and handles what arrived and sends what is queued; never blocks.

@@ -18,7 +18,6 @@ class WaylandSource final : public NativeSource {
   WaylandSource() : connection_(kWaylandHandles) {}
   wayland::OpenResult Open() { return connection_.Open(); }
 
-  const char* Name() const override { return wayland::ProtocolName(connection_.protocol()); }
   int fd() const override { return connection_.fd(); }
   void Dispatch() override { connection_.Dispatch(); }
   bool Alive() const override { return connection_.Alive(); }
