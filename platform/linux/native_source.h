@@ -76,8 +76,13 @@ class NativeSource {
 
 // Opens each native source the session offers, in the order the composite
 // asks them; an empty list when there is none (an X11 session, a compositor
-// that offers no window list). Each source says on stderr, in one line, why
-// it is not there when the session seemed to offer it.
+// that offers no window list). When none opens although the session is a
+// Wayland one, each kind of source says why on stderr, in one line.
 std::vector<std::unique_ptr<NativeSource>> OpenNativeSources();
+
+// What opens one kind of source: the source, or nullptr with `*whyNot` set
+// to a line for the user (left empty where the session offers this kind
+// nothing to say about: not a Wayland session, not GNOME).
+using SourceOpener = std::unique_ptr<NativeSource> (*)(std::string* whyNot);
 
 }  // namespace platform::composite

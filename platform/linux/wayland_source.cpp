@@ -1,18 +1,14 @@
 #include "platform/linux/wayland_source.h"
 
-#include <cstdio>
-
 namespace platform::composite {
 
-std::unique_ptr<NativeSource> OpenWaylandSource() {
+std::unique_ptr<NativeSource> OpenWaylandSource(std::string* whyNot) {
   auto source = std::make_unique<WaylandSource>();
   const wayland::OpenResult opened = source->Open();
   if (opened == wayland::OpenResult::Connected) return source;
   // Not a Wayland session: nothing to say. Otherwise the user should know
   // why native windows stay out of reach.
-  if (opened != wayland::OpenResult::NoWaylandDisplay) {
-    std::fprintf(stderr, "quillfen: %s\n", wayland::Describe(opened));
-  }
+  if (opened != wayland::OpenResult::NoWaylandDisplay) *whyNot = wayland::Describe(opened);
   return nullptr;
 }
 

@@ -9,9 +9,9 @@
 namespace platform::composite {
 
 // The compositor WAYLAND_DISPLAY names, through Plasma's or wlroots' window
-// list; nullptr when there is none (the reason on stderr when the session is
-// a Wayland one).
-std::unique_ptr<NativeSource> OpenWaylandSource();
+// list; nullptr when there is none, with the reason when the session is a
+// Wayland one.
+std::unique_ptr<NativeSource> OpenWaylandSource(std::string* whyNot);
 
 class WaylandSource final : public NativeSource {
  public:
