@@ -10,6 +10,7 @@ namespace mainwindow {
 
 const char* const kHideHint = "隐藏窗口后，使用热键 ALT+SHIFT+Z 呼出";
 const char* const kCloseHint = "隐藏窗口请点击小箭头！";
+const char* const kPickHint = "请单击要选取的窗口";
 
 const std::string& ApplicationTitle() {
   static const std::string title = kApplicationTitle;
@@ -31,6 +32,8 @@ void Form1::Form_Load(const std::string& ruleFileName) {
 }
 
 void Form1::Command1_Click() {
+  // Add settles the pick: a window activated later must not change it.
+  stopAwaitingActivation();
   platform::PostMessageA(PickedWindow, platform::kWmClose, 0, 0);
   rules::AppendRule(Settings, view_.GetText(TextBox::Text3), view_.GetText(TextBox::Text2));
 }
@@ -49,6 +52,7 @@ void Form1::Command4_Click() {
 }
 
 void Form1::Image1_MouseDown() {
+  stopAwaitingActivation();
   view_.ShowPicture(Picture::Dragging);
   view_.SetDragCursor(true);
   FramedWindow = 0;
@@ -60,19 +64,47 @@ void Form1::Image1_MouseUp() {
   view_.SetDragCursor(false);
   view_.SetTimer1(false);
   picker::InvertWindowFrame(FramedWindow);
+  // Released over a window the desktop cannot name (a native Wayland window
+  // where the compositor does not tell where windows lie): the window the
+  // user activates next is the pick. Until then nothing is picked.
+  if (platform::PickByActivationNeeded(&activationMark_)) {
+    awaitingActivation_ = true;
+    showPicked(picker::Inspection());
+    view_.ShowPickHint(true);
+    view_.SetTimer1(true);
+  }
 }
 
 void Form1::Timer1_Timer() {
-  const picker::Inspection found = picker::InspectWindowUnderCursor();
-  PickedWindow = found.window;
-  view_.SetText(TextBox::Text1, std::to_string(PickedWindow));
-  view_.SetText(TextBox::Text3, found.className);
-  view_.SetText(TextBox::Text2, found.title);
+  if (awaitingActivation_) {
+    const platform::WindowHandle activated = platform::ActivatedWindowSince(activationMark_);
+    if (activated == 0) return;
+    stopAwaitingActivation();
+    // No frame: the desktop that cannot name the window under the pointer
+    // cannot draw around it either.
+    showPicked(picker::Inspect(activated));
+    return;
+  }
+  showPicked(picker::InspectWindowUnderCursor());
   if (FramedWindow != PickedWindow) {
     picker::InvertWindowFrame(FramedWindow);
     picker::InvertWindowFrame(PickedWindow);
     FramedWindow = PickedWindow;
   }
+}
+
+void Form1::showPicked(const picker::Inspection& found) {
+  PickedWindow = found.window;
+  view_.SetText(TextBox::Text1, std::to_string(PickedWindow));
+  view_.SetText(TextBox::Text3, found.className);
+  view_.SetText(TextBox::Text2, found.title);
+}
+
+void Form1::stopAwaitingActivation() {
+  if (!awaitingActivation_) return;
+  awaitingActivation_ = false;
+  view_.ShowPickHint(false);
+  view_.SetTimer1(false);
 }
 
 void Form1::Timer2_Timer() {

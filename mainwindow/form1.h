@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mainwindow/view.h"
+#include "picker/picker.h"
 #include "platform/desktop.h"
 #include "settings/ini_file.h"
 
@@ -19,6 +20,8 @@ const std::string& ApplicationTitle();
 // The two hint texts (shown in message boxes).
 extern const char* const kHideHint;
 extern const char* const kCloseHint;
+// Shown in the window while a pick waits for the user to activate a window.
+extern const char* const kPickHint;
 
 class Form1 {
  public:
@@ -39,7 +42,9 @@ class Form1 {
   void Image1_MouseDown();  // picker press
   void Image1_MouseUp();    // picker release
 
-  void Timer1_Timer();  // picker inspection, 100 ms
+  // Picker inspection, 100 ms; after a release over a window the desktop
+  // cannot name, the wait for the user to activate the window to pick.
+  void Timer1_Timer();
   void Timer2_Timer();  // rule sweep, 500 ms
   void Timer3_Timer();  // Alt+Shift+Z poll, 500 ms
 
@@ -64,12 +69,16 @@ class Form1 {
   static void onTopLevelChanged(void* form) { static_cast<Form1*>(form)->TopLevelChanged(); }
   void sweep();
   void appearanceSweep();
+  void showPicked(const picker::Inspection& found);
+  void stopAwaitingActivation();
 
   View& view_;
   bool watching_ = false;
   bool sweeping_ = false;
   bool quiet_ = false;          // the appearance timer runs
   bool changePending_ = false;  // a change came during a sweep or the quiet time
+  bool awaitingActivation_ = false;  // the pick is the next window activated
+  std::uint64_t activationMark_ = 0;
 };
 
 }  // namespace mainwindow

@@ -44,6 +44,14 @@ inline constexpr ControlLayout kControls[] = {
     {Control::Command4, ControlKind::Button, "↓", "隐藏窗口", 2880, 1200, 255, 495},
 };
 
+// Where the pick hint (Form1's kPickHint) shows while a pick waits for an
+// activation: the free corner under the target picture. Only a front end
+// whose desktop may wait (FLTK on Wayland) makes it.
+struct HintLayout {
+  int left, top, width, height;  // twips
+};
+inline constexpr HintLayout kPickHintPlace{120, 1110, 1500, 600};
+
 inline constexpr int kClientWidthTwips = 4560;
 inline constexpr int kClientHeightTwips = 1770;
 inline constexpr int kTwipsPerInch = 1440;

@@ -25,6 +25,11 @@ class View {
   // A modal box with an OK button, titled with the application title.
   virtual void MessageBox(const std::string& text, MessageIcon icon) = 0;
   virtual void SetVisible(bool visible) = 0;
+  // The line that asks the user to activate the window to pick, shown while
+  // a pick waits for an activation (native Wayland windows under wlroots'
+  // protocol). A desktop that always names the window under the cursor
+  // (Win32) never shows it.
+  virtual void ShowPickHint(bool shown) = 0;
 };
 
 }  // namespace mainwindow

@@ -10,10 +10,14 @@ constexpr std::int32_t kFrameWidth = 3;
 }  // namespace
 
 Inspection InspectWindowUnderCursor() {
-  Inspection found;
   platform::Point cursor;
   platform::GetCursorPos(&cursor);
-  found.window = platform::WindowFromPoint(cursor);
+  return Inspect(platform::WindowFromPoint(cursor));
+}
+
+Inspection Inspect(platform::WindowHandle window) {
+  Inspection found;
+  found.window = window;
   char buffer[kTextBuffer];
   std::int32_t copied = platform::GetClassNameA(found.window, buffer, kTextBuffer);
   found.className = settings::FromAnsi(std::string_view(buffer, copied > 0 ? copied : 0));

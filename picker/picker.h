@@ -16,6 +16,8 @@ struct Inspection {
 // The window under the cursor now, with its class name and title read through
 // 300-character buffers. A window that vanishes mid-way yields empty texts.
 Inspection InspectWindowUnderCursor();
+// The same for a window already known.
+Inspection Inspect(platform::WindowHandle window);
 
 // Inverts a 3-pixel frame along the inside of the window's visible frame
 // bounds (the window rectangle where those are unknown). Calling it twice for

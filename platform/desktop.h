@@ -1,14 +1,15 @@
 #pragma once
 // Desktop window services. The operations carry the names of the Win32
 // functions they stand for; texts are bytes in the ANSI code page. Each binary
-// links exactly one backend: platform/win32, platform/x11 or the fake desktop
-// of the tests.
+// links exactly one backend: platform/win32, platform/linux (X11 with the
+// native windows of Wayland beside it) or the fake desktop of the tests.
 #include <cstdint>
 
 namespace platform {
 
 // A window of the window system; 0 is no window. Win32 handles are 32-bit
-// significant; X window ids fit as well.
+// significant; X window ids fit as well, and Linux numbers native windows in
+// ranges of their own (platform/common/handle_range.h).
 using WindowHandle = std::int32_t;
 
 struct Point {
@@ -85,6 +86,22 @@ WindowHandle WindowFromPoint(Point point);
 // Copy at most size-1 bytes and a NUL; return the bytes copied, 0 on failure.
 std::int32_t GetClassNameA(WindowHandle hWnd, char* buffer, std::int32_t size);
 std::int32_t GetWindowTextA(WindowHandle hWnd, char* buffer, std::int32_t size);
+
+// --- Picking by activation (picker) --------------------------------------
+// Over a native Wayland window the pointer tells which window it is only
+// where the compositor says where its windows lie (KDE Plasma). Where it does
+// not (wlroots' protocol: sway and kin), the picker takes the window the user
+// activates next instead: they click it, or bring it forward by the keyboard.
+//
+// Asked when the drag ends. True when the pointer is over no window that
+// WindowFromPoint can name and the desktop reports activations: *mark then
+// holds the present moment for ActivatedWindowSince. False, with nothing to
+// wait for, on Win32, on X11 alone and wherever WindowFromPoint answers.
+bool PickByActivationNeeded(std::uint64_t* mark);
+// The window the user activated last, once that happened after `mark`; never
+// a window of this process nor one WindowFromPoint names itself (an X
+// window). 0 while there is none.
+WindowHandle ActivatedWindowSince(std::uint64_t mark);
 
 // --- Keyboard (recall hotkey) --------------------------------------------
 // Bit 0x8000 set while the key is down; virtual-key codes as on Windows.

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/names.h"
 #include "platform/wayland/toplevel_table.h"
-#include "platform/x11/text.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ void BM_TableTick1001Rules(benchmark::State& state) {
   const std::vector<Rule> rules = Rules();
   for (auto _ : state) {
     for (const Rule& rule : rules) {
-      const std::string appId = platform::x11::FoldCase(rule.className);
-      const std::string title = platform::x11::FoldCase(rule.title);
+      const std::string appId = platform::FoldCase(rule.className);
+      const std::string title = platform::FoldCase(rule.title);
       benchmark::DoNotOptimize(table.Find(rule.className.empty() ? nullptr : &appId,
                                           rule.title.empty() ? nullptr : &title));
     }
@@ -73,13 +73,13 @@ void BM_LinearWalkTick1001Rules(benchmark::State& state) {
   std::vector<std::pair<std::string, std::string>> folded;
   for (int n = 0; n < kToplevels; ++n) {
     const ToplevelFacts facts = FactsOf(n);
-    folded.emplace_back(platform::x11::FoldCase(facts.appId), platform::x11::FoldCase(facts.title));
+    folded.emplace_back(platform::FoldCase(facts.appId), platform::FoldCase(facts.title));
   }
   const std::vector<Rule> rules = Rules();
   for (auto _ : state) {
     for (const Rule& rule : rules) {
-      const std::string appId = platform::x11::FoldCase(rule.className);
-      const std::string title = platform::x11::FoldCase(rule.title);
+      const std::string appId = platform::FoldCase(rule.className);
+      const std::string title = platform::FoldCase(rule.title);
       int found = -1;
       for (int n = 0; n < kToplevels && found < 0; ++n) {
         if ((rule.className.empty() || folded[n].first == appId) &&
@@ -98,7 +98,7 @@ BENCHMARK(BM_LinearWalkTick1001Rules)->Unit(benchmark::kMicrosecond);
 void BM_TableFindAmongSameAppId(benchmark::State& state) {
   ToplevelTable table(1);
   Fill(table);
-  const std::string appId = platform::x11::FoldCase("firefox");
+  const std::string appId = platform::FoldCase("firefox");
   for (auto _ : state) benchmark::DoNotOptimize(table.Find(&appId, nullptr));
 }
 BENCHMARK(BM_TableFindAmongSameAppId)->Unit(benchmark::kNanosecond);

@@ -95,6 +95,12 @@ void FltkView::build() {
       }
     }
   }
+  pickHint_ = new Fl_Box(px(kPickHintPlace.left), px(kPickHintPlace.top), px(kPickHintPlace.width),
+                         px(kPickHintPlace.height), kPickHint);
+  pickHint_->labelsize(fontSize_);
+  pickHint_->labelcolor(FL_DARK_RED);
+  pickHint_->align(FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_LEFT);
+  pickHint_->hide();
   window_->end();
 
   window_->size_range(window_->w(), window_->h(), window_->w(), window_->h());
@@ -205,6 +211,16 @@ void FltkView::MessageBox(const std::string& text, MessageIcon icon) {
   if (icon == MessageIcon::None) iconBox->hide();
   fl_message("%s", text.c_str());
   iconBox->show();
+}
+
+void FltkView::ShowPickHint(bool shown) {
+  if (shown) {
+    pickHint_->show();
+  } else {
+    pickHint_->hide();
+  }
+  // A hidden box leaves its old pixels; the window repaints that corner.
+  window_->redraw();
 }
 
 void FltkView::SetVisible(bool visible) {

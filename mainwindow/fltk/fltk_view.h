@@ -9,6 +9,7 @@
 #include "mainwindow/fltk/rgba_picture.h"
 #include "mainwindow/view.h"
 
+class Fl_Box;
 class Fl_Double_Window;
 class Fl_Widget;
 
@@ -38,6 +39,7 @@ class FltkView final : public View {
   void StartAppearanceTimer(int milliseconds) override;
   void MessageBox(const std::string& text, MessageIcon icon) override;
   void SetVisible(bool visible) override;
+  void ShowPickHint(bool shown) override;
 
  private:
   void build();
@@ -76,6 +78,7 @@ class FltkView final : public View {
   CentredInput* text1_ = nullptr;
   CentredInput* text2_ = nullptr;
   CentredInput* text3_ = nullptr;
+  Fl_Box* pickHint_ = nullptr;
 
   Form1 form_{*this};
 };

@@ -35,6 +35,9 @@ class MainWindow final : public View {
   void StartAppearanceTimer(int milliseconds) override;
   void MessageBox(const std::string& text, MessageIcon icon) override;
   void SetVisible(bool visible) override;
+  // Windows names the window under the cursor wherever it is, so a pick
+  // never waits for an activation and the hint never shows.
+  void ShowPickHint(bool) override {}
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

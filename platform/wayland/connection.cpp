@@ -58,13 +58,14 @@ const char* Describe(OpenResult result) {
     case OpenResult::Unreachable: return "the Wayland compositor named by WAYLAND_DISPLAY did not answer";
     case OpenResult::NoProtocol:
       return "the Wayland compositor offers no window list (neither "
-             "zwlr_foreign_toplevel_manager_v1 nor org_kde_plasma_window_management): "
+             "zwlr_foreign_toplevel_manager_v1 nor org_kde_plasma_window_management; KDE "
+             "Plasma offers its list only to a program its installed desktop entry allows): "
              "native Wayland windows cannot be closed, X11 windows still can";
   }
   return "";
 }
 
-Connection::Connection() : table_(static_cast<std::uint32_t>(getpid())) {}
+Connection::Connection(HandleRange handles) : table_(static_cast<std::uint32_t>(getpid()), handles) {}
 
 Connection::~Connection() { Close(); }
 
@@ -86,6 +87,7 @@ OpenResult Connection::Open() {
     if (offers.plasmaName != 0) {
       client_ = BindPlasma(registry, offers.plasmaName, offers.plasmaVersion, table_);
       if (client_ != nullptr) protocol_ = Protocol::Plasma;
+      tellsGeometry_ = client_ != nullptr && offers.plasmaVersion >= kPlasmaGeometryVersion;
     } else if (offers.wlrootsName != 0) {
       client_ = BindWlroots(registry, offers.wlrootsName, offers.wlrootsVersion, table_);
       if (client_ != nullptr) protocol_ = Protocol::Wlroots;
@@ -114,6 +116,7 @@ void Connection::Close() {
   client_.reset();
   table_.Clear();
   protocol_ = Protocol::None;
+  tellsGeometry_ = false;
   if (display_ != nullptr) {
     wl_display_disconnect(display_);
     display_ = nullptr;

@@ -44,7 +44,8 @@ class ProtocolClient {
 
 class Connection {
  public:
-  Connection();
+  // Toplevels are numbered within `handles` (platform/common/handle_range.h).
+  explicit Connection(HandleRange handles = kWaylandHandles);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -57,6 +58,9 @@ class Connection {
   void Close();
 
   Protocol protocol() const { return protocol_; }
+  // Whether the table learns where each toplevel lies and their stacking
+  // (Plasma), so that ToplevelTable::TopmostAt can answer.
+  bool TellsGeometry() const { return tellsGeometry_; }
   // The descriptor to watch for reading; -1 when not connected.
   int fd() const;
   // Reads and handles what the compositor sent and sends what is queued.
@@ -80,6 +84,7 @@ class Connection {
 
   wl_display* display_ = nullptr;
   Protocol protocol_ = Protocol::None;
+  bool tellsGeometry_ = false;
   ToplevelTable table_;
   std::unique_ptr<ProtocolClient> client_;
 };

@@ -1,12 +1,18 @@
 // org_kde_plasma_window_management: the manager announces each window by an
 // id (uuid from version 13 on), the client asks for a window object, whose
 // facts arrive up to `initial_state`; after that each event is a complete
-// change on its own. `unmapped` ends the window. KWin offers this global only
-// to programs whose .desktop file asks for it (X-KDE-Wayland-Interfaces).
+// change on its own. `unmapped` ends the window. The manager also sends the
+// stacking order as a list of uuids, which with each window's geometry tells
+// the picker which window lies under the pointer. KWin offers this global
+// only to programs whose .desktop file asks for it (X-KDE-Wayland-Interfaces).
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "plasma-window-management-client.h"
 #include "platform/wayland/protocol_clients.h"
@@ -27,6 +33,7 @@ struct PlasmaWindow {
   PlasmaClient* client = nullptr;
   org_kde_plasma_window* proxy = nullptr;
   Handle handle = 0;
+  std::string uuid;  // empty before version 13
   bool initialStateSeen = false;
   ToplevelFacts facts;
 };
@@ -60,28 +67,49 @@ class PlasmaClient final : public ProtocolClient {
     }
   }
 
-  void Track(org_kde_plasma_window* proxy) {
+  void Track(org_kde_plasma_window* proxy, std::string uuid) {
     const Handle handle = table_.Add();
     if (handle == 0) {
       DestroyProxy(proxy);
       return;
     }
     auto& window = windows_[handle];
-    window = std::make_unique<PlasmaWindow>(PlasmaWindow{this, proxy, handle, false, {}});
+    window = std::make_unique<PlasmaWindow>(PlasmaWindow{this, proxy, handle, uuid, false, {}});
     org_kde_plasma_window_add_listener(proxy, &kWindowListener, window.get());
+    if (!uuid.empty()) byUuid_[std::move(uuid)] = handle;
+  }
+
+  // The order names windows by uuid, perhaps before they are announced: it
+  // is applied again whenever a window joins.
+  void ApplyStackingOrder() {
+    std::vector<Handle> bottomToTop;
+    std::string_view rest = stackingOrder_;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find(';');
+      const auto found = byUuid_.find(std::string(rest.substr(0, end)));
+      if (found != byUuid_.end()) bottomToTop.push_back(found->second);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    table_.SetStackingOrder(bottomToTop);
   }
 
   static void OnWindow(void* data, org_kde_plasma_window_management* manager, std::uint32_t id) {
     auto* self = static_cast<PlasmaClient*>(data);
     if (self->version_ >= kUuidVersion) return;  // window_with_uuid follows
-    self->Track(org_kde_plasma_window_management_get_window(manager, id));
+    self->Track(org_kde_plasma_window_management_get_window(manager, id), std::string());
   }
 
   static void OnWindowWithUuid(void* data, org_kde_plasma_window_management* manager, std::uint32_t,
                                const char* uuid) {
     if (uuid == nullptr) return;
     static_cast<PlasmaClient*>(data)->Track(
-        org_kde_plasma_window_management_get_window_by_uuid(manager, uuid));
+        org_kde_plasma_window_management_get_window_by_uuid(manager, uuid), uuid);
+  }
+
+  static void OnStackingOrderUuids(void* data, org_kde_plasma_window_management*, const char* uuids) {
+    auto* self = static_cast<PlasmaClient*>(data);
+    self->stackingOrder_ = uuids != nullptr ? uuids : "";
+    self->ApplyStackingOrder();
   }
 
   static void Changed(PlasmaWindow* window) {
@@ -113,23 +141,36 @@ class PlasmaClient final : public ProtocolClient {
     Changed(window);
   }
 
+  static void OnGeometry(void* data, org_kde_plasma_window*, std::int32_t x, std::int32_t y,
+                         std::uint32_t width, std::uint32_t height) {
+    auto* window = static_cast<PlasmaWindow*>(data);
+    window->facts.hasGeometry = true;
+    window->facts.x = x;
+    window->facts.y = y;
+    window->facts.width = static_cast<std::int32_t>(std::min<std::uint32_t>(width, INT32_MAX));
+    window->facts.height = static_cast<std::int32_t>(std::min<std::uint32_t>(height, INT32_MAX));
+    Changed(window);
+  }
+
   static void OnInitialState(void* data, org_kde_plasma_window*) {
     auto* window = static_cast<PlasmaWindow*>(data);
     window->initialStateSeen = true;
     Changed(window);
+    if (!window->uuid.empty()) window->client->ApplyStackingOrder();
   }
 
   static void OnUnmapped(void* data, org_kde_plasma_window* proxy) {
     auto* window = static_cast<PlasmaWindow*>(data);
     PlasmaClient* self = window->client;
+    if (!window->uuid.empty()) self->byUuid_.erase(window->uuid);
     self->table_.Remove(window->handle);
     self->DestroyProxy(proxy);
     self->windows_.erase(window->handle);  // frees *window
   }
 
   static constexpr org_kde_plasma_window_management_listener kManagerListener{
-      kIgnored /* show_desktop_changed */, OnWindow, kIgnored /* stacking_order_changed */,
-      kIgnored /* stacking_order_uuid_changed */, OnWindowWithUuid};
+      kIgnored /* show_desktop_changed */, OnWindow, kIgnored /* stacking_order_changed (ids) */,
+      OnStackingOrderUuids, OnWindowWithUuid};
   static constexpr org_kde_plasma_window_listener kWindowListener{
       OnTitle,
       OnAppId,
@@ -139,7 +180,7 @@ class PlasmaClient final : public ProtocolClient {
       OnUnmapped,
       OnInitialState,
       kIgnored /* parent_window */,
-      kIgnored /* geometry */,
+      OnGeometry,
       kIgnored /* icon_changed */,
       OnPid,
       kIgnored /* virtual_desktop_entered */,
@@ -153,6 +194,8 @@ class PlasmaClient final : public ProtocolClient {
   std::uint32_t version_;
   ToplevelTable& table_;
   std::unordered_map<Handle, std::unique_ptr<PlasmaWindow>> windows_;
+  std::unordered_map<std::string, Handle> byUuid_;
+  std::string stackingOrder_;  // uuids, bottom first, ';' between
 };
 
 }  // namespace

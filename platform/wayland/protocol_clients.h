@@ -14,6 +14,8 @@ namespace platform::wayland {
 // Highest versions this code knows; a compositor may offer less.
 inline constexpr std::uint32_t kWlrootsVersion = 3;
 inline constexpr std::uint32_t kPlasmaVersion = 16;
+// Plasma's windows tell their geometry from this version on.
+inline constexpr std::uint32_t kPlasmaGeometryVersion = 6;
 
 std::unique_ptr<ProtocolClient> BindWlroots(wl_registry* registry, std::uint32_t name,
                                             std::uint32_t version, ToplevelTable& table);

@@ -1,9 +1,7 @@
 #include "platform/wayland/toplevel_table.h"
 
 #include <algorithm>
-#include <limits>
 
-#include "platform/x11/text.h"
 
 namespace platform::wayland {
 
@@ -21,7 +19,7 @@ std::string IdentityKey(const std::string& foldedClass, const std::string& folde
 Handle ToplevelTable::Add() {
   if (nextHandle_ == 0) return 0;
   const Handle handle = nextHandle_;
-  nextHandle_ = handle == std::numeric_limits<Handle>::max() ? 0 : handle + 1;
+  nextHandle_ = handle >= range_.last ? 0 : handle + 1;
   Entry& entry = entries_[handle];
   entry.toplevel.handle = handle;
   return handle;
@@ -38,8 +36,8 @@ void ToplevelTable::Publish(Handle handle, const ToplevelFacts& facts) {
 
   if (textChanged) {
     if (!firstTime) Unindex(entry);
-    entry.foldedAppId = x11::FoldCase(facts.appId);
-    entry.foldedTitle = x11::FoldCase(facts.title);
+    entry.foldedAppId = FoldCase(facts.appId);
+    entry.foldedTitle = FoldCase(facts.title);
   }
   entry.toplevel.facts = facts;
   entry.toplevel.ownProcess = facts.pid != 0 && facts.pid == ownPid_;
@@ -117,6 +115,38 @@ bool ToplevelTable::TakeNews() {
   const bool news = news_;
   news_ = false;
   return news;
+}
+
+Handle ToplevelTable::ActivatedSince(std::uint64_t serial) const {
+  if (lastActivation_.serial <= serial || !Closable(lastActivation_.handle)) return 0;
+  return lastActivation_.handle;
+}
+
+void ToplevelTable::SetStackingOrder(const std::vector<Handle>& bottomToTop) {
+  for (auto& [handle, entry] : entries_) entry.stackIndex = -1;
+  for (std::size_t i = 0; i < bottomToTop.size(); ++i) {
+    const auto it = entries_.find(bottomToTop[i]);
+    if (it != entries_.end()) it->second.stackIndex = static_cast<std::int64_t>(i);
+  }
+}
+
+const Toplevel* ToplevelTable::TopmostAt(std::int32_t x, std::int32_t y) const {
+  const Entry* best = nullptr;
+  for (const auto& [handle, entry] : entries_) {
+    const ToplevelFacts& facts = entry.toplevel.facts;
+    if (!entry.listed || !facts.hasGeometry || facts.minimized) continue;
+    // 64 bits: a window at the edge of the 32-bit plane must not wrap.
+    const std::int64_t right = std::int64_t{facts.x} + facts.width;
+    const std::int64_t bottom = std::int64_t{facts.y} + facts.height;
+    if (x < facts.x || y < facts.y || x >= right || y >= bottom) continue;
+    // Where the stacking order is not known, the window the user looked at
+    // last is the likeliest on top.
+    if (best == nullptr || entry.stackIndex > best->stackIndex ||
+        (entry.stackIndex == best->stackIndex && entry.rank > best->rank)) {
+      best = &entry;
+    }
+  }
+  return best != nullptr ? &best->toplevel : nullptr;
 }
 
 std::vector<const Toplevel*> ToplevelTable::InOrder() const {

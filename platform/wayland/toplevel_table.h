@@ -3,9 +3,10 @@
 // kept in memory so that a sweep of 1001 rules costs no round trip. Pure: the
 // protocol code feeds it, unit tests feed it without a compositor.
 //
-// Handles are run-local numbers from 0x40000000 up, never reused while the
-// run lasts, so they never collide with X window ids (below 2^29) and a stale
-// handle never names a newer window.
+// Handles are run-local numbers from the start of the table's range up
+// (0x40000000 for the Wayland source, see platform/common/handle_range.h),
+// never reused while the run lasts, so they never collide with X window ids
+// (below 2^29) and a stale handle never names a newer window.
 //
 // Lookup order: the toplevel activated or listed most recently comes first.
 // Neither protocol tells the stacking order, so the user's own focus history
@@ -28,10 +29,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/common/handle_range.h"
+#include "platform/common/names.h"
+
 namespace platform::wayland {
 
 using Handle = std::int32_t;
-inline constexpr Handle kFirstHandle = 0x40000000;
+inline constexpr Handle kFirstHandle = kWaylandHandles.first;
 
 // What the compositor told about one toplevel; texts are UTF-8 as sent.
 struct ToplevelFacts {
@@ -40,14 +44,18 @@ struct ToplevelFacts {
   std::uint32_t pid = 0;  // 0: the protocol gives none (wlroots)
   bool activated = false;
   bool minimized = false;
+  // Where it lies on the screen, in the compositor's global coordinates
+  // (Plasma tells; wlroots' protocol does not).
+  bool hasGeometry = false;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
   friend bool operator==(const ToplevelFacts&, const ToplevelFacts&) = default;
 };
 
-// An X top-level's class and title, folded (platform::x11::FoldCase).
-struct XIdentity {
-  std::string foldedClass;
-  std::string foldedTitle;
-};
+// An X top-level's class and title, folded (platform::FoldCase).
+using XIdentity = FoldedNames;
 
 struct Toplevel {
   Handle handle = 0;
@@ -65,11 +73,12 @@ struct Activation {
 
 class ToplevelTable {
  public:
-  explicit ToplevelTable(std::uint32_t ownPid) : ownPid_(ownPid) {}
+  explicit ToplevelTable(std::uint32_t ownPid, HandleRange range = kWaylandHandles)
+      : ownPid_(ownPid), range_(range), nextHandle_(range.first) {}
 
   // A toplevel the compositor announced; it is listed from its first Publish
   // on (its facts come in a batch after the announcement). 0 only when every
-  // handle of the run is used up.
+  // handle of the range is used up.
   Handle Add();
   // The complete facts after a batch of changes.
   void Publish(Handle handle, const ToplevelFacts& facts);
@@ -97,6 +106,18 @@ class ToplevelTable {
   bool TakeNews();
 
   Activation LastActivation() const { return lastActivation_; }
+  // The toplevel activated most recently, when that came after `serial` and
+  // it may be asked to close (not Quillfen's own, not an X window's mirror);
+  // 0 otherwise.
+  Handle ActivatedSince(std::uint64_t serial) const;
+
+  // The compositor's stacking order, bottom first; toplevels it does not
+  // name count as below all it names.
+  void SetStackingOrder(const std::vector<Handle>& bottomToTop);
+  // The topmost listed toplevel that is not minimized and whose geometry
+  // holds the point, Quillfen's own and mirrors of X windows included (the
+  // caller asks X11 about those); nullptr when none is known to be there.
+  const Toplevel* TopmostAt(std::int32_t x, std::int32_t y) const;
   std::size_t size() const { return listedCount_; }
 
   // Every listed toplevel in lookup order (for inspection and tests).
@@ -107,6 +128,7 @@ class ToplevelTable {
     Toplevel toplevel;
     bool listed = false;
     std::uint64_t rank = 0;  // larger comes first
+    std::int64_t stackIndex = -1;  // larger is higher; -1 unknown
     std::string foldedAppId;
     std::string foldedTitle;
   };
@@ -119,7 +141,8 @@ class ToplevelTable {
   static void Drop(Index& index, const std::string& key, Handle handle);
 
   std::uint32_t ownPid_;
-  Handle nextHandle_ = kFirstHandle;
+  HandleRange range_;
+  Handle nextHandle_;
   std::uint64_t clock_ = 0;
   std::size_t listedCount_ = 0;
   bool news_ = false;

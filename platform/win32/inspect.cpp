@@ -41,4 +41,10 @@ std::int32_t GetWindowTextA(WindowHandle hWnd, char* buffer, std::int32_t size) 
   return copied > 0 ? copied : 0;
 }
 
+// Windows names the window under the cursor wherever it is: a pick never
+// waits for an activation.
+bool PickByActivationNeeded(std::uint64_t*) { return false; }
+
+WindowHandle ActivatedWindowSince(std::uint64_t) { return 0; }
+
 }  // namespace platform

@@ -1,10 +1,10 @@
-#include "platform/desktop.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/ownership.h"
 #include "platform/x11/properties.h"
 #include "platform/x11/reply.h"
+#include "platform/x11/x11_desktop.h"
 
-namespace platform {
+namespace platform::x11 {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::int32_t PostMessageA(WindowHandle hWnd, std::uint32_t msg, std::uintptr_t, 
   return xcb_connection_has_error(connection) ? 0 : 1;
 }
 
-}  // namespace platform
+}  // namespace platform::x11

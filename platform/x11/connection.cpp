@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/desktop.h"
 #include "platform/x11/reply.h"
+#include "platform/x11/x11_desktop.h"
 
 namespace platform::x11 {
 
@@ -144,7 +144,7 @@ xcb_connection_t* Connected() {
   Backend& backend = TheBackend();
   // One attempt on first use; after a failure only OpenDesktop tries again,
   // so a sweep without a display does not knock 1001 times.
-  if (backend.connection == nullptr && !backend.triedToConnect) platform::OpenDesktop();
+  if (backend.connection == nullptr && !backend.triedToConnect) OpenDesktop();
   if (backend.connection == nullptr || xcb_connection_has_error(backend.connection)) return nullptr;
   return backend.connection;
 }
@@ -164,11 +164,11 @@ void DrainEvents(std::chrono::milliseconds interval) {
 
 void RefreshTable(xcb_connection_t* connection) {
   Backend& backend = TheBackend();
-  DrainEvents(kSocketReadInterval);
   // The sweep that follows news of a change must see the window, even when
   // the last scan was a moment ago.
   Watch& watch = TheWatch();
   const bool fresh = std::exchange(watch.freshTable, false);
+  DrainEvents(fresh ? std::chrono::milliseconds(0) : kSocketReadInterval);
   backend.table.Refresh(connection, backend.root, backend.atoms,
                         fresh ? std::chrono::milliseconds(0) : kMinRescanInterval);
   if (fresh && watch.appeared != XCB_NONE) {
@@ -178,12 +178,7 @@ void RefreshTable(xcb_connection_t* connection) {
   }
 }
 
-}  // namespace platform::x11
-
-namespace platform {
-
-using x11::Backend;
-using x11::TheBackend;
+void ReadServerAfresh() { TheWatch().freshTable = true; }
 
 bool OpenDesktop() {
   Backend& backend = TheBackend();
@@ -205,7 +200,7 @@ bool OpenDesktop() {
   backend.root = screens.data->root;
   // Asked once here, answered with the atoms' round trip.
   xcb_prefetch_extension_data(connection, &xcb_res_id);
-  x11::InternAtoms(connection, screenNumber, backend.atoms);
+  InternAtoms(connection, screenNumber, backend.atoms);
   // Root children come and go, the window manager's lists change: the table
   // follows both.
   const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -223,11 +218,11 @@ int DesktopEventFd() {
 void PumpDesktopEvents() {
   Backend& backend = TheBackend();
   if (backend.connection == nullptr) return;
-  x11::DrainEvents(std::chrono::milliseconds(0));
+  DrainEvents(std::chrono::milliseconds(0));
   xcb_flush(backend.connection);
   // Last, with the events handled: the handler may look windows up, and
   // what its lookups read waits for the next call.
-  x11::Watch& watch = x11::TheWatch();
+  Watch& watch = TheWatch();
   if (!watch.heard) return;
   watch.heard = false;
   watch.freshTable = true;
@@ -235,8 +230,8 @@ void PumpDesktopEvents() {
 }
 
 bool WatchTopLevelChanges(TopLevelChangeHandler handler, void* context) {
-  x11::Watch& watch = x11::TheWatch();
-  watch = x11::Watch();
+  Watch& watch = TheWatch();
+  watch = Watch();
   watch.handler = handler;
   watch.context = context;
   return true;
@@ -254,7 +249,7 @@ void CloseDesktop() {
     // yet: a close request posted just before would be lost. One round trip
     // first makes sure all of them were carried out.
     if (!xcb_connection_has_error(backend.connection)) {
-      x11::Await(backend.connection, xcb_get_input_focus(backend.connection),
+      Await(backend.connection, xcb_get_input_focus(backend.connection),
                  xcb_get_input_focus_reply);
     }
     xcb_disconnect(backend.connection);
@@ -262,4 +257,4 @@ void CloseDesktop() {
   backend = Backend();
 }
 
-}  // namespace platform
+}  // namespace platform::x11

@@ -1,27 +1,40 @@
 #include <string>
 
-#include "platform/desktop.h"
 #include "platform/x11/connection.h"
-#include "platform/x11/text.h"
+#include "platform/x11/x11_desktop.h"
 #include "settings/code_page.h"
 
-namespace platform {
+namespace platform::x11 {
+
+WindowHandle FindFolded(const std::string* foldedClass, const std::string* foldedTitle) {
+  // Both wildcards would name "any window": never a close target.
+  if (foldedClass == nullptr && foldedTitle == nullptr) return 0;
+  xcb_connection_t* connection = Connected();
+  if (connection == nullptr) return 0;
+  RefreshTable(connection);
+  if (xcb_connection_has_error(connection)) return 0;
+  return static_cast<WindowHandle>(TheBackend().table.Find(foldedClass, foldedTitle));
+}
 
 WindowHandle FindWindowA(const char* className, const char* windowName) {
-  // Both wildcards would name "any window": never a close target.
-  if (className == nullptr && windowName == nullptr) return 0;
-  xcb_connection_t* connection = x11::Connected();
-  if (connection == nullptr) return 0;
-  x11::RefreshTable(connection);
-  if (xcb_connection_has_error(connection)) return 0;
   // The arguments are ANSI bytes; X speaks UTF-8.
   std::string foldedClass;
   std::string foldedTitle;
-  if (className != nullptr) foldedClass = x11::FoldCase(settings::FromAnsi(className));
-  if (windowName != nullptr) foldedTitle = x11::FoldCase(settings::FromAnsi(windowName));
-  const xcb_window_t found = x11::TheBackend().table.Find(className ? &foldedClass : nullptr,
-                                                          windowName ? &foldedTitle : nullptr);
-  return static_cast<WindowHandle>(found);
+  if (className != nullptr) foldedClass = FoldCase(settings::FromAnsi(className));
+  if (windowName != nullptr) foldedTitle = FoldCase(settings::FromAnsi(windowName));
+  return FindFolded(className ? &foldedClass : nullptr, windowName ? &foldedTitle : nullptr);
 }
 
-}  // namespace platform
+void RefreshTopLevels() {
+  if (xcb_connection_t* connection = Connected()) RefreshTable(connection);
+}
+
+bool TopLevelNames(std::uint64_t* generation, std::vector<FoldedNames>* names) {
+  const WindowTable& table = TheBackend().table;
+  if (*generation == table.generation()) return false;
+  *generation = table.generation();
+  table.FoldedNamesOfAll(names);
+  return true;
+}
+
+}  // namespace platform::x11

@@ -1,10 +1,10 @@
-#include "platform/desktop.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/properties.h"
 #include "platform/x11/reply.h"
 #include "platform/x11/window_scan.h"
+#include "platform/x11/x11_desktop.h"
 
-namespace platform {
+namespace platform::x11 {
 
 namespace {
 
@@ -94,4 +94,4 @@ bool GetWindowRect(WindowHandle hWnd, Rect* rect) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace platform::x11

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
-#include "platform/desktop.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/reply.h"
+#include "platform/x11/x11_desktop.h"
 
-namespace platform {
+namespace platform::x11 {
 
 namespace {
 
@@ -46,7 +47,12 @@ std::vector<xcb_rectangle_t> Bands(const Rect& rect, std::int32_t width) {
 // root whenever it likes: an inverted drawing there is not seen (picom's glx
 // backend repaints every frame), or is wiped by the next repaint, after which
 // the erasing call would leave an inverted frame behind.
+// Under a Wayland compositor the X server is XWayland, whose root is never
+// shown (rootless): drawing on it shows nothing, whether or not its window
+// manager claims the compositing selection (sway's does, KWin's does not).
 bool CompositorRunning(xcb_connection_t* connection, const x11::Atoms& atoms) {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') return true;
   if (atoms.compositingManager == XCB_NONE) return false;
   const auto owner =
       x11::Await(connection, xcb_get_selection_owner(connection, atoms.compositingManager),
@@ -140,4 +146,4 @@ void InvertScreenFrame(WindowHandle hWnd, const Rect& rect, std::int32_t width) 
   x11::DrainEvents(std::chrono::milliseconds(10));
 }
 
-}  // namespace platform
+}  // namespace platform::x11

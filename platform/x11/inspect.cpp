@@ -1,28 +1,15 @@
-#include <cstring>
 #include <string>
 
-#include "platform/desktop.h"
+#include "platform/common/copy_text.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/properties.h"
 #include "platform/x11/reply.h"
 #include "platform/x11/window_scan.h"
-#include "settings/code_page.h"
+#include "platform/x11/x11_desktop.h"
 
-namespace platform {
+namespace platform::x11 {
 
 namespace {
-
-// Copies the UTF-8 text into the caller's buffer in the ANSI code page, never
-// ending inside a character.
-std::int32_t CopyText(const std::string& utf8, char* buffer, std::int32_t size) {
-  if (buffer == nullptr || size <= 0) return 0;
-  const std::string ansi = settings::ToAnsi(utf8);
-  const std::size_t length =
-      settings::CutWithoutSplitting(ansi, static_cast<std::size_t>(size) - 1);
-  std::memcpy(buffer, ansi.data(), length);
-  buffer[length] = '\0';
-  return static_cast<std::int32_t>(length);
-}
 
 // The picker asks ten times a second; a round trip each is cheap enough.
 x11::WindowTexts ReadTexts(WindowHandle hWnd) {
@@ -74,13 +61,13 @@ WindowHandle WindowFromPoint(Point point) {
 std::int32_t GetClassNameA(WindowHandle hWnd, char* buffer, std::int32_t size) {
   const x11::WindowTexts texts = ReadTexts(hWnd);
   if (!texts.alive) return 0;
-  return CopyText(texts.className, buffer, size);
+  return CopyTextOut(texts.className, buffer, size);
 }
 
 std::int32_t GetWindowTextA(WindowHandle hWnd, char* buffer, std::int32_t size) {
   const x11::WindowTexts texts = ReadTexts(hWnd);
   if (!texts.alive) return 0;
-  return CopyText(texts.title, buffer, size);
+  return CopyTextOut(texts.title, buffer, size);
 }
 
-}  // namespace platform
+}  // namespace platform::x11

@@ -1,10 +1,10 @@
 #include <vector>
 
-#include "platform/desktop.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/reply.h"
+#include "platform/x11/x11_desktop.h"
 
-namespace platform {
+namespace platform::x11 {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::int16_t GetAsyncKeyState(std::int32_t virtualKey) {
   return 0;
 }
 
-}  // namespace platform
+}  // namespace platform::x11

@@ -220,12 +220,4 @@ std::string CompoundTextToUtf8(std::string_view compound) {
   return out;
 }
 
-std::string FoldCase(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
-
 }  // namespace platform::x11

@@ -18,8 +18,4 @@ std::string StringToUtf8(std::string_view text);
 // Korean, and embedded UTF-8 segments. Anything else becomes '?'.
 std::string CompoundTextToUtf8(std::string_view compound);
 
-// ASCII letters folded to lower case, every other byte kept: the whole-string,
-// case-insensitive comparison of window lookups compares folded texts.
-std::string FoldCase(std::string_view text);
-
 }  // namespace platform::x11

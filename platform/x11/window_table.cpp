@@ -2,7 +2,6 @@
 
 #include "platform/x11/connection.h"
 #include "platform/x11/properties.h"
-#include "platform/x11/text.h"
 #include "platform/x11/window_scan.h"
 
 namespace platform::x11 {
@@ -133,13 +132,23 @@ void WindowTable::Reindex() {
   byClass_.clear();
   byTitle_.clear();
   foldedTitles_.assign(windows_.size(), std::string());
+  foldedClasses_.assign(windows_.size(), std::string());
   for (std::size_t i = 0; i < windows_.size(); ++i) {
     const WindowInfo& info = windows_[i];
     if (info.window == XCB_NONE) continue;
     indexOf_.emplace(info.window, i);
-    byClass_[FoldCase(info.className)].push_back(i);
+    foldedClasses_[i] = FoldCase(info.className);
+    byClass_[foldedClasses_[i]].push_back(i);
     foldedTitles_[i] = FoldCase(info.title);
     byTitle_[foldedTitles_[i]].push_back(i);
+  }
+  ++generation_;
+}
+
+void WindowTable::FoldedNamesOfAll(std::vector<FoldedNames>* names) const {
+  names->clear();
+  for (std::size_t i = 0; i < windows_.size(); ++i) {
+    if (windows_[i].window != XCB_NONE) names->push_back({foldedClasses_[i], foldedTitles_[i]});
   }
 }
 
@@ -171,6 +180,11 @@ const WindowInfo* WindowTable::Lookup(xcb_window_t window) const {
   return found == indexOf_.end() ? nullptr : &windows_[found->second];
 }
 
-void WindowTable::Clear() { *this = WindowTable(); }
+void WindowTable::Clear() {
+  // A new table must never look like the one a caller last read names from.
+  const std::uint64_t generation = generation_;
+  *this = WindowTable();
+  generation_ = generation + 1;
+}
 
 }  // namespace platform::x11

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/common/names.h"
+
 namespace platform::x11 {
 
 struct Atoms;
@@ -43,6 +45,11 @@ class WindowTable {
   xcb_window_t Find(const std::string* foldedClass, const std::string* foldedTitle) const;
 
   const WindowInfo* Lookup(xcb_window_t window) const;
+  // Grows whenever the table may have changed a window's class or title, or
+  // the set of windows.
+  std::uint64_t generation() const { return generation_; }
+  // The folded class and title of every window in the table, ours included.
+  void FoldedNamesOfAll(std::vector<FoldedNames>* names) const;
   bool netCloseWindowSupported() const { return netCloseWindowSupported_; }
   std::size_t size() const { return windows_.size(); }
 
@@ -59,6 +66,8 @@ class WindowTable {
   std::unordered_map<std::string, std::vector<std::size_t>> byClass_;
   std::unordered_map<std::string, std::vector<std::size_t>> byTitle_;
   std::vector<std::string> foldedTitles_;  // parallel to windows_
+  std::vector<std::string> foldedClasses_;  // parallel to windows_
+  std::uint64_t generation_ = 1;
   // Set when the window manager's stacking list gives the order; otherwise a
   // restack of the root's children changes it.
   bool hasWindowManager_ = false;

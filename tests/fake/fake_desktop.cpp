@@ -143,6 +143,20 @@ std::int32_t GetWindowTextA(WindowHandle hWnd, char* buffer, std::int32_t size) 
   return fake::CopyOut(w->title, buffer, size);
 }
 
+bool PickByActivationNeeded(std::uint64_t* mark) {
+  Desktop& d = Desktop::Instance();
+  if (!d.blindWhereNothingIsFound || WindowFromPoint(d.cursor) != 0) return false;
+  *mark = d.activationSerial;
+  return true;
+}
+
+WindowHandle ActivatedWindowSince(std::uint64_t mark) {
+  Desktop& d = Desktop::Instance();
+  const fake::Window* window = d.Find(d.activated);
+  if (d.activationSerial <= mark || window == nullptr || window->ownProcess) return 0;
+  return d.activated;
+}
+
 std::int16_t GetAsyncKeyState(std::int32_t virtualKey) {
   const auto& keys = Desktop::Instance().keysDown;
   const bool down = std::find(keys.begin(), keys.end(), virtualKey) != keys.end();

@@ -52,6 +52,12 @@ class Desktop {
   void RemoveWindow(platform::WindowHandle handle);
   Window* Find(platform::WindowHandle handle);
 
+  // A window the user activated (clicked, or brought forward by the keys).
+  void Activate(platform::WindowHandle handle) {
+    ++activationSerial;
+    activated = handle;
+  }
+
   // A top-level change the window system told of: the watch's handler hears
   // of it at the next PumpDesktopEvents. AnnounceTopLevelChange pumps too.
   void HearTopLevelChange() { changeHeard = true; }
@@ -63,6 +69,11 @@ class Desktop {
   std::vector<PostedMessage> posted;
   std::vector<DrawnFrame> frames;
   int findCalls = 0;
+  // Where WindowFromPoint finds nothing, the desktop cannot tell what lies
+  // there (a native window on wlroots): a pick waits for an activation.
+  bool blindWhereNothingIsFound = false;
+  std::uint64_t activationSerial = 0;
+  platform::WindowHandle activated = 0;
   platform::TopLevelChangeHandler changeHandler = nullptr;
   void* changeContext = nullptr;
   bool changeHeard = false;

@@ -23,6 +23,7 @@ class SweeperView final : public mainwindow::View {
   }
   void MessageBox(const std::string&, mainwindow::MessageIcon) override {}
   void SetVisible(bool) override {}
+  void ShowPickHint(bool) override {}
 };
 
 // Which of the program's two sweeps a sweeper runs: Timer2's 500 ms tick,

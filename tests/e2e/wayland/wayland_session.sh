@@ -8,70 +8,19 @@
 # can read. Everything started is stopped by process id when the script exits,
 # pass or fail, and the compositor runs under quillfen_reaper, which adopts
 # and reaps its XWayland.
-set -euo pipefail
-export LC_ALL=C.UTF-8
+# shellcheck source=../common/session_basics.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../common/session_basics.sh"
 
 HELPERS=$1
 COMPOSITOR=$2
 X11_TARGET=$3
 REAPER=$4
+FAIL_CONTEXT=$COMPOSITOR
 USER_ID=65534  # nobody
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/quillfen-wayland.XXXXXX")
+session_begin wayland
 chmod 755 "$WORK"
 mkdir -p "$WORK/bin" "$WORK/home" "$WORK/run" "$WORK/share/applications"
 chmod 700 "$WORK/run"
-STARTED=()
-
-session_cleanup() {
-  local i
-  for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do
-    kill "${STARTED[i]}" 2>/dev/null || true
-  done
-  for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do
-    wait "${STARTED[i]}" 2>/dev/null || true
-  done
-  rm -rf "$WORK"
-}
-trap session_cleanup EXIT
-
-fail() {
-  echo "FAIL ($COMPOSITOR): $*" >&2
-  for log in "$WORK"/*.out "$WORK"/*.log; do
-    [[ -s $log ]] && { echo "--- $log" >&2; tail -n 25 "$log" >&2; }
-  done
-  exit 1
-}
-
-now_ms() { date +%s%3N; }
-
-# wait_until <what> <seconds> <command...>: polls the command every 50 ms.
-wait_until() {
-  local what=$1 seconds=$2
-  shift 2
-  local deadline=$(($(now_ms) + seconds * 1000))
-  until "$@"; do
-    (($(now_ms) < deadline)) || fail "timed out after ${seconds}s waiting for $what"
-    sleep 0.05
-  done
-}
-
-# holds_for <milliseconds> <command...>: the command stays true the whole time.
-holds_for() {
-  local end=$(($(now_ms) + $1))
-  shift
-  while (($(now_ms) < end)); do
-    "$@" || return 1
-    sleep 0.1
-  done
-}
-
-started() { STARTED+=("$1"); }
-exited() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
-  [[ $state == Z ]]
-}
-running() { ! exited "$1"; }
 
 for helper in "$HELPERS/quillfen_wl_client" "$HELPERS/quillfen_wl_sweeper" "$HELPERS/quillfen_wl_pointer" \
   "$X11_TARGET" /usr/bin/xev; do
@@ -83,19 +32,34 @@ if [[ $(id -u) -eq 0 ]]; then
 else
   AS_USER=()
 fi
+# The session's environment as its user, for a command to follow.
+user_env() {
+  USER_ENV=("${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run"
+    XDG_DATA_HOME="$WORK/share" LC_ALL=C.UTF-8 WAYLAND_DISPLAY="${WAYLAND_DISPLAY:-}"
+    DISPLAY="${DISPLAY:-}" ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"})
+}
 # spawn <command...>: starts the command in the background in the session's
 # environment as its user; $! is the command's own pid (setpriv and env exec).
 # The caller's stdin is passed on explicitly: a background command would get
-# /dev/null.
+# /dev/null. Sanitizer builds keep their options.
 spawn() {
-  "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run" \
-    XDG_DATA_HOME="$WORK/share" LC_ALL=C.UTF-8 WAYLAND_DISPLAY="${WAYLAND_DISPLAY:-}" \
-    DISPLAY="${DISPLAY:-}" "$@" <&0 &
+  user_env
+  "${USER_ENV[@]}" "$@" <&0 &
+}
+# as_user <command...>: the same in the foreground.
+as_user() {
+  user_env
+  "${USER_ENV[@]}" "$@"
 }
 # A file the session's user can write.
 user_file() {
   : >"$1"
   [[ $(id -u) -ne 0 ]] || chown "$USER_ID:$USER_ID" "$1"
+}
+# install_programs <file...>: copies into $WORK/bin, where the user runs them.
+install_programs() {
+  cp "$@" "$WORK/bin/"
+  [[ $(id -u) -ne 0 ]] || chown -R "$USER_ID:$USER_ID" "$WORK/bin"
 }
 
 socket_up() { [[ -S $WORK/run/$WAYLAND_DISPLAY ]] || exited "$REAPER_PID"; }
@@ -114,7 +78,10 @@ start_sway() {
   WAYLAND_DISPLAY=wayland-q
   # `xwayland force` starts XWayland with sway rather than at the first X
   # client, so its display is known before any test needs it.
-  printf 'output HEADLESS-1 resolution 1280x720\nxwayland force\n' >"$WORK/sway.conf"
+  # SWAY_CONFIG_EXTRA: lines a suite adds (window rules that place its
+  # targets where it needs them).
+  printf 'output HEADLESS-1 resolution 1280x720\nxwayland force\n%s\n' "${SWAY_CONFIG_EXTRA:-}" \
+    >"$WORK/sway.conf"
   "$REAPER" "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK/home" \
     XDG_RUNTIME_DIR="$WORK/run" WAYLAND_DISPLAY= WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman sway -c "$WORK/sway.conf" >"$WORK/compositor.log" 2>&1 &
@@ -140,6 +107,17 @@ Exec=$WORK/bin/$1
 NoDisplay=true
 X-KDE-Wayland-Interfaces=$2
 DESKTOP
+}
+
+# install_desktop_entry <packaging folder> <application id>: the desktop
+# entry the package installs, written by the package's own install step with
+# the prefix $WORK, so that its Exec names $WORK/bin/quillfen: KWin then
+# hands Plasma's window management to that copy as to an installed one.
+install_desktop_entry() {
+  cmake -DCMAKE_INSTALL_PREFIX="$WORK" -DQUILLFEN_DESKTOP_IN="$1/linux/quillfen.desktop.in" \
+    -DQUILLFEN_DESKTOP_OUT="$WORK/$2.desktop" -DQUILLFEN_APP_ID="$2" -DQUILLFEN_BINDIR=bin \
+    -DQUILLFEN_APPLICATIONS_DIR=share/applications -P "$1/install_desktop_entry.cmake" >/dev/null
+  [[ $(id -u) -ne 0 ]] || chown -R "$USER_ID:$USER_ID" "$WORK/share"
 }
 
 start_kwin() {
@@ -229,21 +207,6 @@ start_x_target() {
   wait_until "X target $1 to map" 10 line_in "$1.out" '^ready'
 }
 
-# Rules as the program stores them: CRLF lines, section [Quillfen].
-write_rules() {
-  local file=$1
-  shift
-  {
-    printf '[Quillfen]\r\n'
-    local n=0 rule
-    for rule in "$@"; do
-      printf '%d=%s\r\n' "$n" "$rule"
-      n=$((n + 1))
-    done
-  } >"$file.tmp"
-  mv "$file.tmp" "$file"
-}
-
 # start_sweeper [options]: the sweeper on $WORK/config.ini, commands through
 # $WORK/sweeper.in, answers and close reports in $WORK/sweeper.out.
 start_sweeper() {
@@ -264,7 +227,7 @@ ask() {
   local before
   before=$(wc -l <"$WORK/sweeper.out")
   printf '%s\n' "$1" >&"$SWEEPER_IN"
-  local pattern='^(found|requested|activation) '
+  local pattern='^(found|requested|activation|geometry) '
   [[ $1 == list ]] && pattern='^end$'
   wait_until "an answer to '$1'" 5 answered "$before" "$pattern"
 }
@@ -305,3 +268,15 @@ point() {
   wait_until "the pointer to $1" 5 pointer_done "$before"
 }
 pointer_done() { [[ $(grep -c '^ok$' "$WORK/pointer.out" || true) -gt $1 ]]; }
+
+# finish_suite <pid...>: stops the suite's programs first, so that none of
+# them reports the compositor's end, checks their output for sanitizer
+# reports (the sanitizer build), then stops the compositor.
+finish_suite() {
+  local pid
+  for pid in "$@"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "$@"; do wait "$pid" 2>/dev/null || true; done
+  if grep -l 'Sanitizer' "$WORK"/*.out; then fail "a sanitizer report in a program's output"; fi
+  stop_compositor
+  echo "PASS ($COMPOSITOR)"
+}

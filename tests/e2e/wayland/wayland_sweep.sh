@@ -124,11 +124,4 @@ echo "--- request to gone (microseconds, as the sweeper saw it)"
 awk '/^gone/ {print $3}' "$WORK/sweeper.out" | sort -n | tr '\n' ' '
 echo
 
-# Helpers first, so that none of them reports the compositor's end.
-helpers=("$SWEEPER_PID" "$POINTER_PID" "$XEV_PID" "${CLIENT_PID[@]}" "${X_PID[@]}")
-for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
-for pid in "${helpers[@]}"; do wait "$pid" 2>/dev/null || true; done
-# The sanitizer build reports what it finds in the helpers' output.
-if grep -l 'Sanitizer' "$WORK"/*.out; then fail "a sanitizer report in a helper's output"; fi
-stop_compositor
-echo "PASS ($COMPOSITOR)"
+finish_suite "$SWEEPER_PID" "$POINTER_PID" "$XEV_PID" "${CLIENT_PID[@]}" "${X_PID[@]}"

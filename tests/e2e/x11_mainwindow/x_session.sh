@@ -5,6 +5,7 @@
 X_PIDS=()
 
 stop_x_session() {
+  X_SESSION_UP=
   local pid
   for pid in "${X_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${X_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -17,11 +18,23 @@ poll_until() {
   shift
   until "$@"; do
     ((SECONDS < deadline)) || return 1
+    nudge_wm
     sleep 0.05
   done
 }
 
+# openbox 3.6 can leave a map request that arrived during its start-up in
+# Xlib's queue and sleep on the socket until the next event comes (seen when
+# other suites load the machine): once the session is up, every turn of a
+# poll sends it one, a root property change.
+nudge_wm() {
+  [[ -n ${X_SESSION_UP:-} ]] || return 0
+  xprop -root -f _QUILLFEN_NUDGE 32c -set _QUILLFEN_NUDGE "$SECONDS" 2>/dev/null || true
+}
+
 start_x_session() {
+  # Xvfb only: never the Wayland compositor the caller may run in.
+  unset WAYLAND_DISPLAY
   # -displayfd picks a free display number and writes it once it listens.
   Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$WORK/display" \
     >"$WORK/xvfb.log" 2>&1 &
@@ -31,6 +44,7 @@ start_x_session() {
   openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
   X_PIDS+=($!)
   poll_until 20 wm_ready || { echo "openbox did not start" >&2; return 1; }
+  X_SESSION_UP=1
 }
 
 wm_ready() {

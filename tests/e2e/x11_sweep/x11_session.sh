@@ -1,82 +1,21 @@
 # shellcheck shell=bash
 # Sourced by the X11 end-to-end scripts: a throwaway Xvfb with openbox, the
-# processes a test starts, and waiting with deadlines. Everything started is
-# stopped by process id when the script exits, pass or fail.
-set -euo pipefail
-# Rule files, titles and xmessage's arguments are UTF-8; a fresh machine may
-# have no locale set at all.
-export LC_ALL=C.UTF-8
+# processes a test starts, and waiting with deadlines (../common). Everything
+# started is stopped by process id when the script exits, pass or fail.
+# shellcheck source=../common/session_basics.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../common/session_basics.sh"
+session_begin x11
+# A session on Xvfb: a Wayland compositor the caller runs in (a developer's
+# desktop) is none of its business, and its windows must never meet a rule.
+unset WAYLAND_DISPLAY
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/quillfen-x11.XXXXXX")
-STARTED=()
-
-session_cleanup() {
-  local i
-  for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do
-    kill "${STARTED[i]}" 2>/dev/null || true
-  done
-  # fluxbox 1.3.5 can sleep through SIGTERM when its server goes at the
-  # same moment: whatever is still there after 5 s is killed.
-  local deadline=$(($(date +%s%3N) + 5000))
-  for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do
-    while [[ -e /proc/${STARTED[i]} ]] && ! exited "${STARTED[i]}" && (($(date +%s%3N) < deadline)); do
-      sleep 0.05
-    done
-    exited "${STARTED[i]}" || kill -KILL "${STARTED[i]}" 2>/dev/null || true
-    wait "${STARTED[i]}" 2>/dev/null || true
-  done
-  rm -rf "$WORK"
+session_fail_details() {
+  [[ -n ${DISPLAY:-} ]] || return 0
+  echo "--- display $DISPLAY" >&2
+  xprop -root _NET_CLIENT_LIST _NET_SUPPORTING_WM_CHECK >&2 2>&1 || true
+  ps -o pid,stat,wchan:32,args --ppid $$ >&2 || true
+  xwininfo -root -tree 2>&1 | grep -iE 'target|twin|edit|frame' | head -n 5 >&2 || true
 }
-trap session_cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  if [[ -n ${DISPLAY:-} ]]; then
-    echo "--- display $DISPLAY" >&2
-    xprop -root _NET_CLIENT_LIST _NET_SUPPORTING_WM_CHECK >&2 2>&1 || true
-    ps -o pid,stat,wchan:32,args --ppid $$ >&2 || true
-    xwininfo -root -tree 2>&1 | grep -iE 'target|twin|edit|frame' | head -n 5 >&2 || true
-  fi
-  for log in "$WORK"/*.out "$WORK"/*.log; do
-    [[ -s $log ]] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
-  done
-  exit 1
-}
-
-now_ms() { date +%s%3N; }
-
-# wait_until <what> <seconds> <command...>: polls the command every 50 ms.
-wait_until() {
-  local what=$1 seconds=$2
-  shift 2
-  local deadline=$(($(now_ms) + seconds * 1000))
-  until "$@"; do
-    (($(now_ms) < deadline)) || fail "timed out after ${seconds}s waiting for $what"
-    sleep 0.05
-  done
-}
-
-# holds_for <milliseconds> <command...>: the command stays true the whole time.
-holds_for() {
-  local ms=$1
-  shift
-  local end=$(($(now_ms) + ms))
-  while (($(now_ms) < end)); do
-    "$@" || return 1
-    sleep 0.1
-  done
-}
-
-# A background process of ours; its pid is remembered for the cleanup.
-started() { STARTED+=("$1"); }
-
-exited() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
-  [[ $state == Z ]]
-}
-
-running() { ! exited "$1"; }
 
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
@@ -153,21 +92,6 @@ requests_of() { wc -l <"$WORK/$1.log"; }
 never_asked() { [[ ! -s $WORK/$1.log ]]; }
 target_closed() { exited "${TARGET_PID[$1]}"; }
 asked() { [[ -s $WORK/$1.log ]]; }
-
-# Rules as the program stores them: CRLF lines, section [Quillfen].
-write_rules() {
-  local file=$1
-  shift
-  {
-    printf '[Quillfen]\r\n'
-    local n=0 rule
-    for rule in "$@"; do
-      printf '%d=%s\r\n' "$n" "$rule"
-      n=$((n + 1))
-    done
-  } >"$file.tmp"
-  mv "$file.tmp" "$file"
-}
 
 # start_sweeper <rule file> [sweeper options...]
 start_sweeper() {

@@ -19,6 +19,9 @@
 //   find\tAPP_ID\tTITLE   "found <handle>" (0 when none)
 //   close HANDLE          "requested <handle> <1|0>"
 //   activation            "activation <handle> <serial>"
+//   geometry HANDLE       "geometry <handle> <x> <y> <width> <height>", or
+//                         "geometry <handle> none" where the protocol
+//                         tells none (wlroots) or the handle names nothing
 // SIGTERM, SIGINT or the end of stdin end it (exit 0); the compositor going
 // away ends it with 2.
 #include <poll.h>
@@ -32,8 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/names.h"
 #include "platform/wayland/connection.h"
-#include "platform/x11/text.h"
 #include "rules/rule_store.h"
 #include "settings/ini_file.h"
 #include "stdin_lines.h"
@@ -61,8 +64,8 @@ class Sweeper {
       const bool anyClass = rule.className.empty();
       const bool anyTitle = rule.windowTitle.empty();
       if (anyClass && anyTitle) return false;
-      const std::string appId = platform::x11::FoldCase(rule.className);
-      const std::string title = platform::x11::FoldCase(rule.windowTitle);
+      const std::string appId = platform::FoldCase(rule.className);
+      const std::string title = platform::FoldCase(rule.windowTitle);
       const Handle found = connection_.table().Find(anyClass ? nullptr : &appId, anyTitle ? nullptr : &title);
       if (found != 0) RequestClose(found, reason);
       return true;
@@ -108,13 +111,22 @@ class Sweeper {
       if (tab == std::string::npos) return;
       const std::string appId = line.substr(5, tab - 5);
       const std::string title = line.substr(tab + 1);
-      const std::string foldedAppId = platform::x11::FoldCase(appId);
-      const std::string foldedTitle = platform::x11::FoldCase(title);
+      const std::string foldedAppId = platform::FoldCase(appId);
+      const std::string foldedTitle = platform::FoldCase(title);
       std::printf("found %d\n", table.Find(appId == "*" ? nullptr : &foldedAppId,
                                            title == "*" ? nullptr : &foldedTitle));
     } else if (line.rfind("close ", 0) == 0) {
       const Handle handle = static_cast<Handle>(std::strtol(line.c_str() + 6, nullptr, 0));
       std::printf("requested %d %d\n", handle, RequestClose(handle, nullptr) ? 1 : 0);
+    } else if (line.rfind("geometry ", 0) == 0) {
+      const Handle handle = static_cast<Handle>(std::strtol(line.c_str() + 9, nullptr, 0));
+      const platform::wayland::Toplevel* toplevel = table.Lookup(handle);
+      if (toplevel == nullptr || !toplevel->facts.hasGeometry) {
+        std::printf("geometry %d none\n", handle);
+      } else {
+        const auto& f = toplevel->facts;
+        std::printf("geometry %d %d %d %d %d\n", handle, f.x, f.y, f.width, f.height);
+      }
     } else if (line == "activation") {
       const auto activation = table.LastActivation();
       std::printf("activation %d %llu\n", activation.handle,
@@ -136,7 +148,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--rules") == 0 && i + 1 < argc) {
       ruleFile = argv[++i];
     } else if (std::strcmp(argv[i], "--x-identity") == 0 && i + 2 < argc) {
-      identities.push_back({platform::x11::FoldCase(argv[i + 1]), platform::x11::FoldCase(argv[i + 2])});
+      identities.push_back({platform::FoldCase(argv[i + 1]), platform::FoldCase(argv[i + 2])});
       i += 2;
     } else {
       std::fprintf(stderr, "quillfen_wl_sweeper: bad arguments (see the source's header)\n");

@@ -1,11 +1,16 @@
 // quillfen_wl_client --app-id ID --title TEXT [--log FILE] [--ignore-close]
+//                    [--size WxH] [--count N]
 // A native Wayland window to be closed: one xdg-shell toplevel with the given
 // app_id and title and a plain white buffer.
 //   stdin "title TEXT"  changes the title (a line at a time)
 //   --log FILE          appends "<epoch ms> close <app_id>" for every close
 //                       request the compositor forwards
 //   --ignore-close      logs the request but stays
-// Prints "ready" once the compositor has configured and shown the window.
+//   --size WxH          the window's size (240x120 unless given)
+//   --count N           N windows of one process, titled "TEXT 1" to
+//                       "TEXT N", that log close requests and stay (for
+//                       benchmarks); the title command changes none
+// Prints "ready" once the compositor has configured and shown every window.
 // Exits 0 after a close request it obeys, 1 when the compositor goes.
 #include <fcntl.h>
 #include <poll.h>
@@ -15,22 +20,36 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "stdin_lines.h"
 #include "xdg-shell-client.h"
 
 namespace {
 
-constexpr int kWidth = 240;
-constexpr int kHeight = 120;
-
 struct Options {
   std::string appId = "quillfen.target";
   std::string title = "Quillfen target";
   std::string logFile;
   bool ignoreClose = false;
+  int width = 240;
+  int height = 120;
+  int count = 1;
+};
+
+struct Client;
+
+struct Window {
+  Client* client = nullptr;
+  wl_surface* surface = nullptr;
+  xdg_surface* xdgSurface = nullptr;
+  xdg_toplevel* toplevel = nullptr;
+  wl_buffer* buffer = nullptr;
+  bool shown = false;
 };
 
 struct Client {
@@ -38,9 +57,8 @@ struct Client {
   wl_compositor* compositor = nullptr;
   wl_shm* shm = nullptr;
   xdg_wm_base* wmBase = nullptr;
-  wl_surface* surface = nullptr;
-  wl_buffer* buffer = nullptr;
-  bool shown = false;
+  std::vector<std::unique_ptr<Window>> windows;
+  int shownCount = 0;
   bool closeObeyed = false;
 };
 
@@ -67,9 +85,9 @@ constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
 void OnPing(void*, xdg_wm_base* wmBase, std::uint32_t serial) { xdg_wm_base_pong(wmBase, serial); }
 constexpr xdg_wm_base_listener kWmBaseListener{OnPing};
 
-wl_buffer* WhiteBuffer(wl_shm* shm) {
-  const int stride = kWidth * 4;
-  const int size = stride * kHeight;
+wl_buffer* WhiteBuffer(wl_shm* shm, int width, int height) {
+  const int stride = width * 4;
+  const int size = stride * height;
   const int fd = memfd_create("quillfen-wl-client", MFD_CLOEXEC);
   if (fd < 0 || ftruncate(fd, size) != 0) return nullptr;
   void* pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -77,38 +95,41 @@ wl_buffer* WhiteBuffer(wl_shm* shm) {
   std::memset(pixels, 0xFF, size);
   munmap(pixels, size);
   wl_shm_pool* pool = wl_shm_create_pool(shm, fd, size);
-  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, kWidth, kHeight, stride, WL_SHM_FORMAT_XRGB8888);
+  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
   return buffer;
 }
 
 void OnSurfaceConfigure(void* data, xdg_surface* xdgSurface, std::uint32_t serial) {
-  auto* client = static_cast<Client*>(data);
+  auto* window = static_cast<Window*>(data);
+  Client* client = window->client;
   xdg_surface_ack_configure(xdgSurface, serial);
-  if (!client->shown) {
-    wl_surface_attach(client->surface, client->buffer, 0, 0);
-    wl_surface_damage(client->surface, 0, 0, kWidth, kHeight);
+  if (!window->shown) {
+    wl_surface_attach(window->surface, window->buffer, 0, 0);
+    wl_surface_damage(window->surface, 0, 0, client->options.width, client->options.height);
   }
-  wl_surface_commit(client->surface);
-  if (!client->shown) {
-    client->shown = true;
-    std::printf("ready\n");
-    std::fflush(stdout);
+  wl_surface_commit(window->surface);
+  if (!window->shown) {
+    window->shown = true;
+    if (++client->shownCount == client->options.count) {
+      std::printf("ready\n");
+      std::fflush(stdout);
+    }
   }
 }
 constexpr xdg_surface_listener kSurfaceListener{OnSurfaceConfigure};
 
 void OnToplevelConfigure(void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}
 void OnToplevelClose(void* data, xdg_toplevel*) {
-  auto* client = static_cast<Client*>(data);
+  Client* client = static_cast<Window*>(data)->client;
   if (!client->options.logFile.empty()) {
     if (FILE* log = std::fopen(client->options.logFile.c_str(), "a")) {
       std::fprintf(log, "%lld close %s\n", EpochMs(), client->options.appId.c_str());
       std::fclose(log);
     }
   }
-  if (!client->options.ignoreClose) client->closeObeyed = true;
+  if (!client->options.ignoreClose && client->options.count == 1) client->closeObeyed = true;
 }
 // Bound at version 1: the later events (configure_bounds, wm_capabilities)
 // never come.
@@ -126,6 +147,14 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->logFile = argv[++i];
     } else if (arg == "--ignore-close") {
       options->ignoreClose = true;
+    } else if (arg == "--size" && hasValue) {
+      if (std::sscanf(argv[++i], "%dx%d", &options->width, &options->height) != 2 || options->width <= 0 ||
+          options->height <= 0) {
+        return false;
+      }
+    } else if (arg == "--count" && hasValue) {
+      options->count = std::atoi(argv[++i]);
+      if (options->count <= 0) return false;
     } else {
       return false;
     }
@@ -154,16 +183,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   xdg_wm_base_add_listener(client.wmBase, &kWmBaseListener, nullptr);
-  client.buffer = WhiteBuffer(client.shm);
-  if (client.buffer == nullptr) return 1;
-  client.surface = wl_compositor_create_surface(client.compositor);
-  xdg_surface* xdgSurface = xdg_wm_base_get_xdg_surface(client.wmBase, client.surface);
-  xdg_surface_add_listener(xdgSurface, &kSurfaceListener, &client);
-  xdg_toplevel* toplevel = xdg_surface_get_toplevel(xdgSurface);
-  xdg_toplevel_add_listener(toplevel, &kToplevelListener, &client);
-  xdg_toplevel_set_app_id(toplevel, client.options.appId.c_str());
-  xdg_toplevel_set_title(toplevel, client.options.title.c_str());
-  wl_surface_commit(client.surface);
+  for (int n = 1; n <= client.options.count; ++n) {
+    auto window = std::make_unique<Window>();
+    window->client = &client;
+    window->buffer = WhiteBuffer(client.shm, client.options.width, client.options.height);
+    if (window->buffer == nullptr) return 1;
+    window->surface = wl_compositor_create_surface(client.compositor);
+    window->xdgSurface = xdg_wm_base_get_xdg_surface(client.wmBase, window->surface);
+    xdg_surface_add_listener(window->xdgSurface, &kSurfaceListener, window.get());
+    window->toplevel = xdg_surface_get_toplevel(window->xdgSurface);
+    xdg_toplevel_add_listener(window->toplevel, &kToplevelListener, window.get());
+    xdg_toplevel_set_app_id(window->toplevel, client.options.appId.c_str());
+    const std::string title =
+        client.options.count == 1 ? client.options.title : client.options.title + " " + std::to_string(n);
+    xdg_toplevel_set_title(window->toplevel, title.c_str());
+    wl_surface_commit(window->surface);
+    client.windows.push_back(std::move(window));
+  }
 
   std::string pending;
   bool stdinOpen = true;
@@ -183,17 +219,20 @@ int main(int argc, char** argv) {
     if (wl_display_dispatch_pending(display) < 0) return 1;
     if (watched[1].revents != 0) {
       stdinOpen = helpers::ReadStdinLines(pending, [&](const std::string& line) {
-        if (line.rfind("title ", 0) != 0) return;
-        xdg_toplevel_set_title(toplevel, line.substr(6).c_str());
-        wl_surface_commit(client.surface);
+        if (line.rfind("title ", 0) != 0 || client.options.count != 1) return;
+        Window& window = *client.windows.front();
+        xdg_toplevel_set_title(window.toplevel, line.substr(6).c_str());
+        wl_surface_commit(window.surface);
       });
     }
     if (!stdinOpen) watched[1].fd = -1;
   }
-  xdg_toplevel_destroy(toplevel);
-  xdg_surface_destroy(xdgSurface);
-  wl_surface_destroy(client.surface);
-  wl_buffer_destroy(client.buffer);
+  for (const auto& window : client.windows) {
+    xdg_toplevel_destroy(window->toplevel);
+    xdg_surface_destroy(window->xdgSurface);
+    wl_surface_destroy(window->surface);
+    wl_buffer_destroy(window->buffer);
+  }
   xdg_wm_base_destroy(client.wmBase);
   wl_shm_destroy(client.shm);
   wl_compositor_destroy(client.compositor);

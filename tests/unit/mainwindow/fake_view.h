@@ -30,6 +30,7 @@ class View : public mainwindow::View {
     messages.push_back({text, icon});
   }
   void SetVisible(bool shown) override { visible = shown; }
+  void ShowPickHint(bool shown) override { pickHint = shown; }
 
   std::string caption;
   std::array<std::string, 3> texts;
@@ -38,6 +39,7 @@ class View : public mainwindow::View {
   bool timer1 = false;
   int appearanceTimer = -1;  // the interval it was started with, -1 while it does not run
   bool visible = true;
+  bool pickHint = false;
   std::vector<Message> messages;
 };
 

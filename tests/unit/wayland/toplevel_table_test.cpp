@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,6 +201,100 @@ TEST_F(ToplevelTableTest, NewsIsAnAppearanceOrATextChangeOnly) {
   EXPECT_TRUE(table_.TakeNews());
   table_.Remove(handle);
   EXPECT_FALSE(table_.TakeNews());
+}
+
+// The picker's wait after a release over a native window on wlroots: the
+// next activation, when it is one that may be closed.
+TEST_F(ToplevelTableTest, ActivatedSinceTakesOnlyLaterActivationsOfClosableToplevels) {
+  const Handle target = Listed(Facts("org.example.Target", "Target"));
+  const Handle own = Listed(Facts("org.example.Own", "Own", kOwnPid));
+  const Handle mirror = Listed(Facts("XTerm", "Shell"));
+  table_.SetXIdentities({{"xterm", "shell"}});
+  table_.Publish(target, Facts("org.example.Target", "Target", 0, true));
+  const std::uint64_t mark = table_.LastActivation().serial;
+  EXPECT_EQ(table_.ActivatedSince(mark), 0);  // activated before the mark
+  table_.Publish(own, Facts("org.example.Own", "Own", kOwnPid, true));
+  EXPECT_EQ(table_.ActivatedSince(mark), 0);
+  table_.Publish(mirror, Facts("XTerm", "Shell", 0, true));
+  EXPECT_EQ(table_.ActivatedSince(mark), 0);
+  table_.Publish(target, Facts("org.example.Target", "Target", 0, false));
+  table_.Publish(target, Facts("org.example.Target", "Target", 0, true));
+  EXPECT_EQ(table_.ActivatedSince(mark), target);
+  table_.Remove(target);  // gone before the picker looked
+  EXPECT_EQ(table_.ActivatedSince(mark), 0);
+}
+
+ToplevelFacts Placed(std::string appId, int x, int y, int width, int height, bool minimized = false) {
+  ToplevelFacts facts = Facts(std::move(appId), "t");
+  facts.hasGeometry = true;
+  facts.x = x;
+  facts.y = y;
+  facts.width = width;
+  facts.height = height;
+  facts.minimized = minimized;
+  return facts;
+}
+
+struct PointCase {
+  const char* what;
+  int x;
+  int y;
+  const char* expected;  // app_id of the toplevel found, "" for none
+};
+
+class TopmostAtTest : public ToplevelTableTest, public ::testing::WithParamInterface<PointCase> {};
+
+// Three windows: `low` under `high` where they overlap, `hidden` minimized
+// over both, `nowhere` without geometry; the stacking order names `low`
+// above `late`, which was listed later.
+TEST_P(TopmostAtTest, TheTopmostVisibleToplevelWhoseGeometryHoldsThePoint) {
+  const Handle low = Listed(Placed("low", 0, 0, 100, 100));
+  const Handle high = Listed(Placed("high", 50, 50, 100, 100));
+  const Handle hidden = Listed(Placed("hidden", 0, 0, 400, 400, /*minimized=*/true));
+  Listed(Facts("nowhere", "t"));
+  const Handle late = Listed(Placed("late", 200, 200, 50, 50));
+  const Handle under = Listed(Placed("under", 200, 200, 50, 50));
+  table_.SetStackingOrder({under, low, hidden, high, late});
+  const Toplevel* found = table_.TopmostAt(GetParam().x, GetParam().y);
+  EXPECT_EQ(found != nullptr ? found->facts.appId : "", GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, TopmostAtTest,
+    ::testing::Values(PointCase{"only the lower one", 10, 10, "low"}, PointCase{"overlap", 60, 60, "high"},
+                      PointCase{"right and bottom edges are outside", 150, 150, ""},
+                      PointCase{"left and top edges are inside", 50, 50, "high"},
+                      PointCase{"a minimized window is not there", 300, 300, ""},
+                      PointCase{"stacking beats listing order", 210, 210, "late"},
+                      PointCase{"negative coordinates", -1, 10, ""}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST_F(ToplevelTableTest, WithoutStackingOrderTheMostRecentlyActivatedIsOnTop) {
+  const Handle first = Listed(Placed("first", 0, 0, 100, 100));
+  const Handle second = Listed(Placed("second", 0, 0, 100, 100));
+  EXPECT_EQ(table_.TopmostAt(5, 5)->handle, second);
+  ToplevelFacts activated = Placed("first", 0, 0, 100, 100);
+  activated.activated = true;
+  table_.Publish(first, activated);
+  EXPECT_EQ(table_.TopmostAt(5, 5)->handle, first);
+  // Own and mirror windows are there too: the caller asks X11 about them.
+  table_.SetXIdentities({{"first", "t"}});
+  ASSERT_NE(table_.TopmostAt(5, 5), nullptr);
+  EXPECT_TRUE(table_.TopmostAt(5, 5)->mirrorsX);
+}
+
+// A source runs out of numbers at the end of its range, never into the next
+// source's.
+TEST(ToplevelTableRange, HandlesStayWithinTheRange) {
+  ToplevelTable table(1, HandleRange{kGnomeHandles.first - 2, kGnomeHandles.first - 1});
+  EXPECT_EQ(table.Add(), kGnomeHandles.first - 2);
+  EXPECT_EQ(table.Add(), kGnomeHandles.first - 1);
+  EXPECT_EQ(table.Add(), 0);
+  EXPECT_EQ(table.Add(), 0);
 }
 
 TEST_F(ToplevelTableTest, EventsForUnknownHandlesChangeNothing) {

@@ -57,12 +57,5 @@ TEST(Utf8Validity, RejectsWhatIsNoCharacter) {
   EXPECT_FALSE(IsValidUtf8("\x80"));
 }
 
-TEST(FoldCase, FoldsAsciiOnlyAndKeepsOtherBytes) {
-  EXPECT_EQ(FoldCase("XClock"), "xclock");
-  EXPECT_EQ(FoldCase("ÄÖ Title"), "ÄÖ title");
-  EXPECT_EQ(FoldCase("关闭"), "关闭");
-  EXPECT_NE(FoldCase("Title"), FoldCase("Title "));
-}
-
 }  // namespace
 }  // namespace platform::x11
