@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gnome/window_table.h"
-#include "platform/x11/text.h"
+#include "platform/common/names.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ struct Rule {
 
 // What a tick does per rule: fold both sides, look the window up.
 Handle Lookup(const WindowTable& table, const Rule& rule) {
-  const std::string wmClass = platform::x11::FoldCase(rule.className);
-  const std::string title = platform::x11::FoldCase(rule.title);
+  const std::string wmClass = platform::FoldCase(rule.className);
+  const std::string title = platform::FoldCase(rule.title);
   return table.Find(rule.className.empty() ? nullptr : &wmClass, rule.title.empty() ? nullptr : &title);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/gnome/bridge_protocol.h"
-#include "platform/x11/text.h"
+#include "platform/common/names.h"
 
 namespace platform::gnome {
 
@@ -121,7 +121,7 @@ bool IsGnomeWayland(const char* currentDesktop, const char* waylandDisplay) {
   std::string_view desktops = currentDesktop;
   while (!desktops.empty()) {
     const std::size_t colon = desktops.find(':');
-    if (x11::FoldCase(desktops.substr(0, colon)) == "gnome") return true;
+    if (FoldCase(desktops.substr(0, colon)) == "gnome") return true;
     if (colon == std::string_view::npos) break;
     desktops.remove_prefix(colon + 1);
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "platform/x11/text.h"
+#include "platform/common/names.h"
 
 namespace platform::gnome {
 
@@ -133,8 +133,8 @@ bool WindowTable::Insert(const WindowFacts& facts, std::uint64_t rank) {
   entry.window.facts = facts;
   entry.window.ownProcess = facts.pid != 0 && facts.pid == ownPid_;
   entry.rank = rank;
-  entry.foldedClass = x11::FoldCase(facts.wmClass);
-  entry.foldedTitle = x11::FoldCase(facts.title);
+  entry.foldedClass = FoldCase(facts.wmClass);
+  entry.foldedTitle = FoldCase(facts.title);
   byId_[facts.id] = handle;
   byClass_[entry.foldedClass].push_back(handle);
   byTitle_[entry.foldedTitle].push_back(handle);
@@ -148,8 +148,8 @@ void WindowTable::SetTexts(Entry& entry, std::string_view wmClass, std::string_v
   Unindex(entry);
   facts.wmClass = wmClass;
   facts.title = title;
-  entry.foldedClass = x11::FoldCase(wmClass);
-  entry.foldedTitle = x11::FoldCase(title);
+  entry.foldedClass = FoldCase(wmClass);
+  entry.foldedTitle = FoldCase(title);
   byClass_[entry.foldedClass].push_back(entry.window.handle);
   byTitle_[entry.foldedTitle].push_back(entry.window.handle);
   news_ = true;

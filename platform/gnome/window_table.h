@@ -67,7 +67,7 @@ class WindowTable {
   void Clear();
 
   // The first window in lookup order whose folded class and/or title equal
-  // the given folded texts (platform::x11::FoldCase); nullptr is a wildcard,
+  // the given folded texts (platform::FoldCase); nullptr is a wildcard,
   // and two wildcards find nothing. Windows of Quillfen's own process are
   // skipped. 0 when none matches.
   Handle Find(const std::string* foldedClass, const std::string* foldedTitle, Reach reach = Reach::All) const;

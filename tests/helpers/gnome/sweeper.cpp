@@ -47,7 +47,7 @@
 
 #include "own_window.h"
 #include "platform/gnome/bridge.h"
-#include "platform/x11/text.h"
+#include "platform/common/names.h"
 #include "remote_input.h"
 #include "rules/rule_store.h"
 #include "settings/ini_file.h"
@@ -90,8 +90,8 @@ class Sweeper {
   void Sweep(settings::cInifile& Settings) {
     rules::WalkRules(Settings, [this](const rules::CloseRule& rule) {
       if (rule.className.empty() && rule.windowTitle.empty()) return false;
-      const std::string wmClass = platform::x11::FoldCase(rule.className);
-      const std::string title = platform::x11::FoldCase(rule.windowTitle);
+      const std::string wmClass = platform::FoldCase(rule.className);
+      const std::string title = platform::FoldCase(rule.windowTitle);
       const Handle found = bridge_.table().Find(rule.className.empty() ? nullptr : &wmClass,
                                                 rule.windowTitle.empty() ? nullptr : &title, reach_);
       if (found != 0) RequestClose(found, /*announce=*/true);
@@ -192,8 +192,8 @@ class Sweeper {
       begin = tab + 1;
     }
     if (count < 3) return;
-    const std::string wmClass = platform::x11::FoldCase(fields[1]);
-    const std::string title = platform::x11::FoldCase(fields[2]);
+    const std::string wmClass = platform::FoldCase(fields[1]);
+    const std::string title = platform::FoldCase(fields[2]);
     const Reach reach = count == 4 && fields[3] == "native" ? Reach::NativeOnly : Reach::All;
     std::printf("found %d\n", bridge_.table().Find(fields[1] == "*" ? nullptr : &wmClass,
                                                    fields[2] == "*" ? nullptr : &title, reach));
