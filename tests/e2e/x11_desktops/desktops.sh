@@ -36,6 +36,18 @@ TWMRC
 
 twm_ready() { xwininfo -root -tree 2>/dev/null | grep -q '"TWM Icon Manager"'; }
 
+# A session bus of the suite's own, stopped by process id with the rest
+# (dbus-run-session's bus outlives it when it is killed). GTK's accessibility
+# bridge would have the bus start a launcher and a second bus that nobody
+# stops: the window managers run without it.
+start_session_bus() {
+  local out
+  out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "no session bus"
+  export DBUS_SESSION_BUS_ADDRESS=${out%%$'\n'*}
+  started "${out##*$'\n'}"
+}
+export NO_AT_BRIDGE=1
+
 # start_wm <log name> <ready check> <command...>
 start_wm() {
   local name=$1 check=$2
@@ -54,7 +66,8 @@ start_desktop() {
     # xfwm4 reads its settings through xfconf, which needs a session bus;
     # there is none on a bare machine, so it gets one of its own.
     xfwm4)
-      start_wm xfwm4 wm_ready dbus-run-session -- xfwm4 --compositor=on --sm-client-disable
+      start_session_bus
+      start_wm xfwm4 wm_ready xfwm4 --compositor=on --sm-client-disable
       wait_until "xfwm4's compositor" 20 compositor_running
       ;;
     i3)
