@@ -197,6 +197,14 @@ std::string FromAnsi(std::string_view ansi) {
   return cp == kCodePageUtf8 ? SanitizeUtf8(ansi) : FromCodePage(ansi, cp);
 }
 
+void FromAnsi(std::string_view ansi, std::string& out) {
+  if (IsAscii(ansi) || (AnsiCodePage() == kCodePageUtf8 && IsValidUtf8(ansi))) {
+    out.assign(ansi);
+  } else {
+    out = FromAnsi(ansi);
+  }
+}
+
 std::size_t CutWithoutSplitting(std::string_view ansi, std::size_t maxBytes) {
   if (ansi.size() <= maxBytes) return ansi.size();
   const std::uint32_t cp = AnsiCodePage();

@@ -24,6 +24,9 @@ void ToAnsi(std::string_view utf8, std::string& out);
 
 // The ANSI code page to UTF-8; a byte sequence that is no character becomes '?'.
 std::string FromAnsi(std::string_view ansi);
+// The same into `out`, whose storage is reused when the text needs no
+// conversion.
+void FromAnsi(std::string_view ansi, std::string& out);
 
 // The length of the longest prefix of `ansi` that is at most `maxBytes` long
 // and does not end inside a multi-byte character of the ANSI code page.

@@ -24,6 +24,7 @@ struct Pin {
   int depth = 0;
   bool live = false;  // false once the copy was dropped (our own write)
   std::string path;
+  std::string ansiName;  // the name as cInifile hands it over, when known
   std::shared_ptr<const IniDocument> doc;  // nullptr: no file to read
 };
 
@@ -146,6 +147,8 @@ const IniDocument* LoadProfile(const std::string& path) {
 }
 
 const IniDocument* LoadProfile(const char* ansiFileName) {
+  const Pin& pin = ThePin();
+  if (pin.live && !pin.ansiName.empty() && pin.ansiName == ansiFileName) return pin.doc.get();
   // The sweep asks for the same file thousands of times in a row; converting
   // its name once is enough.
   static std::string lastName;
@@ -176,10 +179,11 @@ void ForgetAllProfiles() {
   Cache().clear();
 }
 
-void PinProfile(const std::string& path) {
+void PinProfile(const std::string& path, const std::string& ansiName) {
   Pin& pin = ThePin();
   if (pin.depth++ > 0) return;
   pin.path = path;
+  pin.ansiName = ansiName;
   pin.doc = Load(path);
   pin.live = true;
 }

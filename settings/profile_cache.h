@@ -42,7 +42,9 @@ void ForgetAllProfiles();
 // from one look at the file taken when pinning: a walk over many keys sees
 // one version of the file and checks it once. Nested pins of the same file
 // count; a write to it (ForgetProfile) ends the pin early. One file at a time.
-void PinProfile(const std::string& path);
+// `ansiName`, the name in the ANSI code page as the reads give it, lets them
+// find the pin without converting the name.
+void PinProfile(const std::string& path, const std::string& ansiName = {});
 void UnpinProfile();
 
 }  // namespace settings

@@ -13,7 +13,10 @@ std::string NativeFileName(const cInifile& settings) { return NativePath(ToAnsi(
 
 }  // namespace
 
-ProfileSnapshot::ProfileSnapshot(const cInifile& settings) { PinProfile(NativeFileName(settings)); }
+ProfileSnapshot::ProfileSnapshot(const cInifile& settings) {
+  const std::string ansiName = ToAnsi(settings.Path());
+  PinProfile(NativePath(ansiName.c_str()), ansiName);
+}
 
 ProfileSnapshot::~ProfileSnapshot() { UnpinProfile(); }
 

@@ -8,6 +8,9 @@
 namespace platform {
 
 std::string FoldCase(std::string_view text);
+// The same into `out`, reusing its storage: for lookups made a thousand
+// times a tick.
+void FoldCase(std::string_view text, std::string& out);
 
 // A window's class (app_id for a native window) and title, both folded.
 struct FoldedNames {

@@ -15,11 +15,19 @@ WindowHandle FindWindowA(const char* className, const char* windowName) {
   if (className == nullptr && windowName == nullptr) return 0;
   Composite& composite = composite::Opened();
   // The arguments are ANSI bytes; every source speaks UTF-8. Converted and
-  // folded once for all of them.
-  std::string foldedClass;
-  std::string foldedTitle;
-  if (className != nullptr) foldedClass = FoldCase(settings::FromAnsi(className));
-  if (windowName != nullptr) foldedTitle = FoldCase(settings::FromAnsi(windowName));
+  // folded once for all of them, in buffers kept from call to call: a sweep
+  // looks up to 1001 rules twice a second.
+  static std::string utf8;
+  static std::string foldedClass;
+  static std::string foldedTitle;
+  if (className != nullptr) {
+    settings::FromAnsi(className, utf8);
+    FoldCase(utf8, foldedClass);
+  }
+  if (windowName != nullptr) {
+    settings::FromAnsi(windowName, utf8);
+    FoldCase(utf8, foldedTitle);
+  }
   const std::string* wantedClass = className != nullptr ? &foldedClass : nullptr;
   const std::string* wantedTitle = windowName != nullptr ? &foldedTitle : nullptr;
   // X11 first: it closes XWayland windows the way X clients expect

@@ -67,10 +67,13 @@ void WindowTable::HandleEvent(const xcb_generic_event_t* event, xcb_window_t roo
 
 void WindowTable::Refresh(xcb_connection_t* connection, xcb_window_t root, const Atoms& atoms,
                           std::chrono::milliseconds minInterval) {
-  const auto now = std::chrono::steady_clock::now();
-  if (needsRescan_ && now - lastRescan_ >= minInterval) {
-    lastRescan_ = now;
-    Rescan(connection, root, atoms);
+  if (needsRescan_) {
+    // Every lookup passes here: the clock is read only when it matters.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastRescan_ >= minInterval) {
+      lastRescan_ = now;
+      Rescan(connection, root, atoms);
+    }
   }
   if (anyStale_) ReadStale(connection, atoms);
 }

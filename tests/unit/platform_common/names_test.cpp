@@ -18,6 +18,22 @@ TEST(FoldCase, FoldsAsciiOnlyAndKeepsOtherBytes) {
   EXPECT_NE(FoldCase("Title"), FoldCase("Title "));
 }
 
+// Folding works on eight bytes at once: every byte value, at every place of
+// a word and in the tail, must come out as the byte-by-byte rule says.
+TEST(FoldCase, EveryByteAtEveryPlace) {
+  for (int value = 0; value < 256; ++value) {
+    const char byte = static_cast<char>(value);
+    const char expected = value >= 'A' && value <= 'Z' ? static_cast<char>(value + 32) : byte;
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string text(19, 'Q');
+      text[at] = byte;
+      std::string want(19, 'q');
+      want[at] = expected;
+      ASSERT_EQ(FoldCase(text), want) << "byte " << value << " at " << at;
+    }
+  }
+}
+
 // The ranges are what lets a handle's value alone pick its source.
 TEST(HandleRanges, XIdsAndEachNativeSourceNeverShareAHandle) {
   EXPECT_TRUE(IsXHandle(1));
