@@ -162,6 +162,33 @@ window_line() {
 handle_of() { window_line "$1" "$2" | awk '{print $2; exit}'; }
 listed() { [[ -n $(handle_of "$1" "$2") ]]; }
 
+# --- Windows to close ----------------------------------------------------
+declare -A PID_OF STDIN_OF
+# start_native <name> <app_id> <title> [client options...]: a native window
+# of $WL_CLIENT (our xdg-shell client) logging the close requests it receives
+# to $WORK/<name>.log; its stdin is STDIN_OF[name] when set.
+start_native() {
+  local name=$1 app_id=$2 title=$3
+  shift 3
+  : >"$WORK/$name.log"
+  env "$MARK" "$WL_CLIENT" --app-id "$app_id" --title "$title" --log "$WORK/$name.log" "$@" \
+    <"${STDIN_OF[$name]:-/dev/null}" >"$WORK/$name.out" 2>&1 7>&- 8>&- &
+  PID_OF[$name]=$!
+  started $!
+}
+
+# start_x <name> <command...>: an X client on XWayland.
+start_x() {
+  local name=$1
+  shift
+  env "$MARK" "$@" >"$WORK/$name.out" 2>&1 7>&- 8>&- &
+  PID_OF[$name]=$!
+  started $!
+}
+
+closed() { exited "${PID_OF[$1]}"; }
+never_asked() { [[ ! -s $WORK/$1.log ]]; }
+
 # Ends everything this suite started, by process id: clients and the sweeper,
 # then the shell, then whatever it left (XWayland), then the buses; fails if
 # anything carrying MARK is still there after that.

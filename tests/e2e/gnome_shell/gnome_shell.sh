@@ -18,31 +18,6 @@ EXTENSION=$4
 source "$(dirname "$0")/gnome_session.sh"
 RULES=$WORK/config.ini
 
-declare -A PID_OF
-# start_native <name> <app_id> <title> [client options...]: a native window
-# logging the close requests it receives to $WORK/<name>.log.
-start_native() {
-  local name=$1 app_id=$2 title=$3
-  shift 3
-  : >"$WORK/$name.log"
-  env "$MARK" "$WL_CLIENT" --app-id "$app_id" --title "$title" --log "$WORK/$name.log" "$@" \
-    <"${STDIN_OF[$name]:-/dev/null}" >"$WORK/$name.out" 2>&1 7>&- 8>&- &
-  PID_OF[$name]=$!
-  started $!
-}
-declare -A STDIN_OF
-
-# start_x <name> <command...>: an X client on XWayland.
-start_x() {
-  local name=$1
-  shift
-  env "$MARK" "$@" >"$WORK/$name.out" 2>&1 7>&- 8>&- &
-  PID_OF[$name]=$!
-  started $!
-}
-
-closed() { exited "${PID_OF[$1]}"; }
-never_asked() { [[ ! -s $WORK/$1.log ]]; }
 other_quillfen_listed() { window_line Quillfen "Quillfen V1.00" | grep -q ' own=0 '; }
 own_never_asked() { ! grep -q '^own-close-request' "$WORK/sweeper.out"; }
 
