@@ -185,6 +185,9 @@ wait "$appearance_sweeper" 2>/dev/null || true
 grep -q 'after 0 ticks' "$WORK/appearance.out" || fail "the appearance sweeper ran its 500 ms tick"
 
 echo "--- the extension disabled: one line, X windows still closed, native ones not"
+# A second copy runs beside this one below: rules that match Quillfen's
+# window would now match that copy's too.
+OWN_RULES=()
 rules "org.quillfen.WhileOff," "XWhileOff,"
 gnome-extensions disable "$UUID"
 wait_until "Quillfen to say the extension is gone" 10 line_in quillfen.out "$NOTICE"

@@ -138,7 +138,8 @@ class Sweeper {
       words >> std::hex >> keysym;
       if (Input() && input_->TapKey(keysym)) std::printf("key %x\n", keysym);
     } else if (verb == "press" || verb == "release") {
-      if (Input() && input_->SetButton(verb == "press")) std::printf("%sd\n", verb.c_str());
+      const bool press = verb == "press";
+      if (Input() && input_->SetButton(press)) std::printf("%s\n", press ? "pressed" : "released");
     } else if (verb == "scan") {
       int step = 0;
       int width = 0;
