@@ -11,9 +11,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The extension answers within a millisecond or two; a shell that takes
-// longer is stalled, and the picker's tick must not stall with it.
-constexpr auto kPointerWait = std::chrono::milliseconds(200);
+// The extension answers within a millisecond or two. A shell that takes
+// longer is busy, and while it is, nothing on the screen moves anyway; one
+// that takes half a second is stalled, and the picker's tick must not stall
+// with it for longer than that.
+constexpr auto kPointerWait = std::chrono::milliseconds(500);
 // A sample this young still tells where the pointer is: GetCursorPos and
 // WindowFromPoint come one right after the other in a picker tick.
 constexpr auto kSampleLife = std::chrono::milliseconds(50);

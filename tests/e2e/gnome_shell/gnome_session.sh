@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# Sourced by the GNOME Shell suite and its benchmark: a headless GNOME Shell 43
+# Sourced by the GNOME Shell suites and benchmarks: a headless GNOME Shell 43
 # on Wayland with XWayland, its own session and system buses, and the window
 # bridge extension enabled through a keyfile settings backend, all under a
 # throwaway folder. Works as root in a bare chroot: nothing here needs a
