@@ -28,11 +28,7 @@ started $!
 wait_until "200 X windows" 120 grep -q '^ready' "$WORK/x_windows.out"
 wait_until "200 native windows" 120 grep -q '^ready' "$WORK/native.out"
 listed_at_least() {
-  local before
-  before=$(wc -l <"$WORK/sweeper.out")
-  printf 'list\n' >&7
-  wait_until "the window list" 10 reply_after "$before" '^end$'
-  LISTED=$(tail -n +"$((before + 1))" "$WORK/sweeper.out" | sed -n '/^end$/q;p' | grep -c '^window' || true)
+  LISTED=$(window_list | grep -c '^window' || true)
   ((LISTED >= $1))
 }
 wait_until "400 windows in GNOME's list" 120 listed_at_least 400

@@ -146,15 +146,18 @@ ask() {
 }
 reply_after() { tail -n +"$(($1 + 1))" "$WORK/sweeper.out" | grep -qE "$2"; }
 
-# The list lines of the windows with this class and title, none when none:
-# "window <handle> id=.. pid=.. x11=.. own=.. <class>\t<title>".
-window_line() {
+# The sweeper's list: "window <handle> id=.. pid=.. x11=.. own=..
+# <class>\t<title>" per window, in lookup order.
+window_list() {
   local before
   before=$(wc -l <"$WORK/sweeper.out")
   printf 'list\n' >&7
   wait_until "the window list" 10 reply_after "$before" '^end$'
-  tail -n +"$((before + 1))" "$WORK/sweeper.out" | sed -n '/^end$/q;p' |
-    awk -v want="$1"$'\t'"$2" '{
+  tail -n +"$((before + 1))" "$WORK/sweeper.out" | sed -n '/^end$/q;p'
+}
+# The list lines of the windows with this class and title, none when none.
+window_line() {
+  window_list | awk -v want="$1"$'\t'"$2" '{
       line = $0
       sub(/^window [0-9]+ id=[0-9]+ pid=[0-9]+ x11=0x[0-9a-f]+ own=[01] /, "", line)
     } line == want {print}'

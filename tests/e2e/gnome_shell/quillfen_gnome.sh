@@ -23,6 +23,8 @@ EXTENSION=$6
 source "$HERE/gnome_session.sh"
 # shellcheck source=../common/quillfen_window.sh
 source "$HERE/../common/quillfen_window.sh"
+# shellcheck source=../common/quillfen_rule_scenarios.sh
+source "$HERE/../common/quillfen_rule_scenarios.sh"
 
 # Sanitizer builds: the font libraries' lifetime caches are no leaks of ours.
 export LSAN_OPTIONS="suppressions=$HERE/../x11_mainwindow/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -43,19 +45,23 @@ pointer_release() { ask release '^(released|input-error)' | grep -q '^released' 
 # The handle (in the GNOME sweeper's numbering) of the window under the
 # pointer, and the pid GNOME tells for it.
 handle_under_pointer() { ask pointer '^pointer ' | awk '{print $4}'; }
-pid_of_handle() {
-  local before
-  before=$(wc -l <"$WORK/sweeper.out")
-  printf 'list\n' >&7
-  wait_until "the window list" 10 reply_after "$before" '^end$'
-  tail -n +"$((before + 1))" "$WORK/sweeper.out" | sed -n '/^end$/q;p' |
-    awk -v h="$1" '$1 == "window" && $2 == h {sub(/^pid=/, "", $4); print $4; exit}'
-}
+pid_of_handle() { window_list | awk -v h="$1" '$2 == h {sub(/^pid=/, "", $4); print $4; exit}'; }
 
 # Rules that match Quillfen itself lead every rule list: they must never
 # close it, nor bring up its close hint.
 OWN_RULES=("Quillfen," ",$TITLE")
 rules() { write_rules "$CONFIG" "${OWN_RULES[@]}" "$@"; }
+# What the shared rule scenarios ask of this desktop.
+native_window() {
+  start_native "$@"
+  wait_until "$1 to be listed" 10 listed "$2" "$3"
+}
+native_closed() { closed "$1"; }
+x_window() {
+  start_x "$1" "$X11_TARGET" --class "x,$2" --title "$3" --log "$WORK/$1.log"
+  wait_until "$1 to be listed" 10 listed "$2" "$3"
+}
+x_closed() { closed "$1"; }
 lines_of() { grep -c . "$WORK/$1" || true; }
 line_in() { grep -q -- "$2" "$WORK/$1" 2>/dev/null; }
 NOTICE='GNOME: the Shell extension window-bridge@quillfen.org does not answer'
@@ -77,43 +83,9 @@ wait_for_main
 own_listed() { window_line Quillfen "$TITLE" | grep -q " pid=$QUILLFEN_PID "; }
 wait_until "Quillfen's window in GNOME's list" 10 own_listed
 # Never matched by any rule below: must never be asked to close.
-start_native bystander org.quillfen.Bystander "Bystander 旁观者" --ignore-close
+native_window bystander org.quillfen.Bystander "Bystander 旁观者" --ignore-close
 
-echo "--- a rule by app_id (whole string, case folded)"
-start_native by_app_id org.quillfen.ByAppId "Any title"
-start_native longer_app_id org.quillfen.ByAppIdToo "Any title" --ignore-close
-wait_until "the native windows to be listed" 10 listed org.quillfen.ByAppIdToo "Any title"
-rules "ORG.QUILLFEN.byappid,"
-wait_until "the app_id rule to close its window" 10 closed by_app_id
-holds_for 1200 never_asked longer_app_id || fail "a longer app_id was matched"
-
-echo "--- a rule by title, Chinese"
-start_native by_title org.quillfen.Notes "记事本 - 无标题"
-rules ",记事本 - 无标题"
-wait_until "the title rule to close its window" 10 closed by_title
-
-echo "--- a rule by both: only the window matching both sides"
-start_native both org.quillfen.Both "Both sides"
-start_native app_only org.quillfen.Both "Other title" --ignore-close
-start_native title_only org.quillfen.Other "Both sides" --ignore-close
-wait_until "the one-sided look-alikes to be listed" 10 listed org.quillfen.Other "Both sides"
-rules "org.quillfen.both,both SIDES"
-wait_until "the two-sided rule to close its window" 10 closed both
-holds_for 1200 never_asked app_only || fail "app_only was asked to close"
-never_asked title_only || fail "title_only was asked to close"
-
-echo "--- the same rules close XWayland windows"
-start_x x_by_class xlogo
-start_x x_by_title "$X11_TARGET" --class x,XOther --title "记事本 - 无标题" --log "$WORK/x_by_title.log"
-wait_until "xlogo to be listed" 15 listed XLogo xlogo
-rules "XLogo," ",记事本 - 无标题"
-wait_until "the class rule to close xlogo" 10 closed x_by_class
-wait_until "the title rule to close the X window" 10 closed x_by_title
-grep -q . "$WORK/x_by_title.log" || fail "the X window went without a close request"
-
-echo "--- rules matching Quillfen itself never closed it; nothing said"
-holds_for 1000 quiet_and_alive || fail "Quillfen was asked to close by its own rules"
-main_shown || fail "Quillfen's window went"
+quillfen_rule_scenarios
 [[ ! -s $WORK/quillfen.out ]] || fail "Quillfen said something with the extension there: $(cat "$WORK/quillfen.out")"
 
 echo "--- picking a native window by the drag; Add closes exactly it"

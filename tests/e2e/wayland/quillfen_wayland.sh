@@ -16,6 +16,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/wayland_session.sh" "$1" "$2" "$3" "$4"
 # shellcheck source=../common/quillfen_window.sh
 source "$HERE/../common/quillfen_window.sh"
+# shellcheck source=../common/quillfen_rule_scenarios.sh
+source "$HERE/../common/quillfen_rule_scenarios.sh"
 QUILLFEN=$5
 UI_HELPERS=$6
 PACKAGING=$7
@@ -47,6 +49,12 @@ rules() {
   write_rules "$CONFIG" "${OWN_RULES[@]}" "$@"
   [[ $(id -u) -ne 0 ]] || chown "$USER_ID:$USER_ID" "$CONFIG"
 }
+
+# What the shared rule scenarios ask of this desktop.
+native_window() { start_client "$@"; }
+native_closed() { client_closed "$1"; }
+x_window() { start_x_target "$@"; }
+x_closed() { exited "${X_PID[$1]}"; }
 
 # --- Quillfen's window, its controls and its message boxes -------------------
 
@@ -92,37 +100,7 @@ if grep -q 'window list' "$WORK/quillfen.out"; then fail "Quillfen reached no wi
 # Never matched by any rule below: must never be asked to close.
 start_client bystander org.example.Bystander "Bystander 旁观者"
 
-echo "--- a rule by app_id (whole string, case folded)"
-start_client by_app_id org.example.ByAppId "Any title"
-start_client longer_app_id org.example.ByAppIdToo "Any title"
-rules "ORG.EXAMPLE.byappid,"
-wait_until "the app_id rule to close its window" 10 client_closed by_app_id
-holds_for 1200 running "${CLIENT_PID[longer_app_id]}" || fail "a longer app_id was matched"
-
-echo "--- a rule by title, Chinese"
-start_client by_title org.example.Notes "记事本 - 无标题"
-rules ",记事本 - 无标题"
-wait_until "the title rule to close its window" 10 client_closed by_title
-
-echo "--- a rule by both: only the window matching both sides"
-start_client both org.example.Both "Both sides"
-start_client app_only org.example.Both "Other title"
-start_client title_only org.example.Other "Both sides"
-rules "org.example.both,both SIDES"
-wait_until "the two-sided rule to close its window" 10 client_closed both
-holds_for 1200 never_asked app_only || fail "app_only was asked to close"
-never_asked title_only || fail "title_only was asked to close"
-
-echo "--- the same rules close an XWayland window"
-start_x_target x_by_class XTarget "X target"
-start_x_target x_by_title XOther "记事本 - 无标题"
-rules "XTarget," ",记事本 - 无标题"
-wait_until "the class rule to close the X window" 10 exited "${X_PID[x_by_class]}"
-wait_until "the title rule to close the X window" 10 exited "${X_PID[x_by_title]}"
-
-echo "--- rules matching Quillfen itself never closed it"
-holds_for 1000 quiet_and_alive || fail "Quillfen was asked to close by its own rules"
-main_shown || fail "Quillfen's window went"
+quillfen_rule_scenarios
 
 echo "--- picking a native window"
 rules
