@@ -89,9 +89,11 @@ std::int32_t GetWindowTextA(WindowHandle hWnd, char* buffer, std::int32_t size);
 
 // --- Picking by activation (picker) --------------------------------------
 // Over a native Wayland window the pointer tells which window it is only
-// where the compositor says where its windows lie (KDE Plasma). Where it does
-// not (wlroots' protocol: sway and kin), the picker takes the window the user
-// activates next instead: they click it, or bring it forward by the keyboard.
+// where the compositor says where its windows lie (KDE Plasma) or which one
+// is under the pointer (GNOME, through Quillfen's Shell extension). Where it
+// does not (wlroots' protocol: sway and kin), the picker takes the window the
+// user activates next instead: they click it, or bring it forward by the
+// keyboard.
 //
 // Asked when the drag ends. True when the pointer is over no window that
 // WindowFromPoint can name and the desktop reports activations: *mark then

@@ -52,26 +52,7 @@ run_bench() {
 run_bench composed
 run_bench x11_alone -u WAYLAND_DISPLAY
 
-python3 - "$WORK/composed.json" "$WORK/x11_alone.json" <<'PY'
-import json, sys
-
-to_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-def median_ms(path, name):
-    for run in json.load(open(path))["benchmarks"]:
-        if run["run_name"].split("/")[0] == name and run.get("aggregate_name") == "median":
-            return run["cpu_time"] * to_ms[run["time_unit"]], run["real_time"] * to_ms[run["time_unit"]]
-    raise SystemExit(f"no median for {name} in {path}")
-
-figures = {}
-for label, path in (("composed (X11, then Wayland)", sys.argv[1]), ("X11 alone", sys.argv[2])):
-    tick, tick_wall = median_ms(path, "BM_SweepTick1001Rules")
-    lookups, _ = median_ms(path, "BM_FindWindow1001Times")
-    figures[label] = (tick, lookups)
-    print(f"{label:30} tick of 1001 rules: {tick:.3f} ms CPU (wall {tick_wall:.3f} ms), "
-          f"1001 lookups alone: {lookups:.3f} ms CPU")
-(c_tick, c_look), (x_tick, x_look) = figures.values()
-print(f"composed / X11 alone: tick {c_tick / x_tick:.2f}x, lookups {c_look / x_look:.2f}x; "
-      f"the Wayland side adds {c_tick - x_tick:.3f} ms per tick")
-PY
+python3 "$(dirname "$0")/../common/composed_figures.py" \
+  "composed (X11, then Wayland)" "$WORK/composed.json" "X11 alone" "$WORK/x11_alone.json"
 
 finish_suite "$SWEEPER_PID"

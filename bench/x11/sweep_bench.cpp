@@ -1,7 +1,13 @@
 // One sweep tick of 1001 rules that match nothing, on the display in $DISPLAY
 // (run_bench.sh starts Xvfb with 200 managed windows), and the lookups alone.
-// The rule file is written to the folder named by $QUILLFEN_BENCH_DIR.
+// The rule file is written to the folder named by $QUILLFEN_BENCH_DIR. On
+// Wayland the Linux desktop composes the native sources with X11 (the
+// composed_tick.sh scripts of bench/wayland and bench/gnome): with
+// $QUILLFEN_BENCH_PROBE set to the class of a native window, a run whose
+// desktop does not list that window fails rather than measure X11 alone.
 #include <benchmark/benchmark.h>
+
+#include <poll.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -34,11 +40,32 @@ std::string WriteRuleFile() {
   return path;
 }
 
-void BM_SweepTick1001Rules(benchmark::State& state) {
+// Opens the desktop and hears what it has to say for a moment, as the
+// program's event loop would: a native source lists its windows from the
+// answers it reads. False, with the run skipped, when something is missing.
+bool OpenSettledDesktop(benchmark::State& state) {
   if (!platform::OpenDesktop()) {
     state.SkipWithError("no display");
-    return;
+    return false;
   }
+  static bool settled = false;  // once a process: repetitions reuse the desktop
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(settled ? 0 : 1);
+  settled = true;
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd readable{platform::DesktopEventFd(), POLLIN, 0};
+    poll(&readable, 1, 50);
+    platform::PumpDesktopEvents();
+  }
+  const char* probe = std::getenv("QUILLFEN_BENCH_PROBE");
+  if (probe != nullptr && platform::FindWindowA(probe, nullptr) == 0) {
+    state.SkipWithError("the desktop lists no window of the probe class");
+    return false;
+  }
+  return true;
+}
+
+void BM_SweepTick1001Rules(benchmark::State& state) {
+  if (!OpenSettledDesktop(state)) return;
   settings::cInifile Settings;
   rules::OpenRuleStore(Settings, WriteRuleFile());
   rules::SweepTick(Settings);  // the first tick builds the window table
@@ -48,10 +75,7 @@ BENCHMARK(BM_SweepTick1001Rules)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The lookups of one tick without the rule file: what the backend costs.
 void BM_FindWindow1001Times(benchmark::State& state) {
-  if (!platform::OpenDesktop()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!OpenSettledDesktop(state)) return;
   std::string classes[kRules];
   for (int slot = 0; slot < kRules; ++slot) classes[slot] = "NoSuchClass" + std::to_string(slot);
   platform::FindWindowA(classes[0].c_str(), "No such title");

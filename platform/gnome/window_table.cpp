@@ -55,7 +55,10 @@ void WindowTable::Changed(std::uint64_t id, std::string_view wmClass, std::strin
 }
 
 void WindowTable::Focused(std::uint64_t id) {
-  if (Entry* entry = EntryOf(id)) entry->rank = ++clock_;
+  Entry* entry = EntryOf(id);
+  if (entry == nullptr) return;
+  entry->rank = ++clock_;
+  lastFocus_ = {entry->window.handle, clock_};
 }
 
 void WindowTable::Closed(std::uint64_t id) {
@@ -108,6 +111,11 @@ bool WindowTable::TakeNews() {
   return news;
 }
 
+Handle WindowTable::NativeFocusedSince(std::uint64_t serial) const {
+  if (lastFocus_.serial <= serial || !Closable(lastFocus_.handle)) return 0;
+  return Lookup(lastFocus_.handle)->facts.x11Window == 0 ? lastFocus_.handle : 0;
+}
+
 std::vector<const Window*> WindowTable::InOrder() const {
   std::vector<const Entry*> listed;
   listed.reserve(entries_.size());
@@ -127,7 +135,7 @@ WindowTable::Entry* WindowTable::EntryOf(std::uint64_t id) {
 bool WindowTable::Insert(const WindowFacts& facts, std::uint64_t rank) {
   if (nextHandle_ == 0) return false;
   const Handle handle = nextHandle_;
-  nextHandle_ = handle == kLastHandle ? 0 : handle + 1;
+  nextHandle_ = handle >= range_.last ? 0 : handle + 1;
   Entry& entry = entries_[handle];
   entry.window.handle = handle;
   entry.window.facts = facts;

@@ -3,12 +3,10 @@
 // kept in memory so that a sweep of 1001 rules costs no round trip. Pure: the
 // bus client feeds it, unit tests and benchmarks feed it without a shell.
 //
-// Handles are run-local numbers from 0x60000000 up to 0x7FFFFFFF, never
-// reused while the run lasts. X window ids stay below 2^29 and the Wayland
-// protocol backend (platform/wayland) numbers its toplevels from 0x40000000
-// up, so the three never name the same window: the Wayland backend would have
-// to list half a billion toplevels in one run to reach 0x60000000, and on
-// GNOME it lists none (GNOME offers neither of its protocols).
+// Handles are run-local numbers from the start of the GNOME range up
+// (0x50000000..0x5FFFFFFF, platform/common/handle_range.h), never reused while
+// the run lasts, so they never collide with X window ids nor with the Wayland
+// protocol backend's toplevels, and a stale handle never names a newer window.
 //
 // Lookup order: the window focused or opened most recently comes first; the
 // initial list comes in GNOME's stacking order, topmost first. The table
@@ -23,11 +21,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/common/handle_range.h"
+
 namespace platform::gnome {
 
 using Handle = std::int32_t;
-inline constexpr Handle kFirstHandle = 0x60000000;
-inline constexpr Handle kLastHandle = 0x7FFFFFFF;
+inline constexpr Handle kFirstHandle = kGnomeHandles.first;
 
 // One window as the extension describes it; texts are UTF-8 as sent.
 struct WindowFacts {
@@ -45,6 +44,13 @@ struct Window {
   bool ownProcess = false;
 };
 
+// The window that took the keyboard focus last, and a serial that grows with
+// every focus change, so a caller can tell "focused after this moment".
+struct Focus {
+  Handle handle = 0;
+  std::uint64_t serial = 0;
+};
+
 enum class Reach {
   All,         // native and XWayland windows
   NativeOnly,  // native Wayland windows only
@@ -52,7 +58,8 @@ enum class Reach {
 
 class WindowTable {
  public:
-  explicit WindowTable(std::uint32_t ownPid) : ownPid_(ownPid) {}
+  explicit WindowTable(std::uint32_t ownPid, HandleRange range = kGnomeHandles)
+      : ownPid_(ownPid), range_(range), nextHandle_(range.first) {}
 
   // The extension's whole list, topmost first, in place of what the table
   // held. A window already listed keeps its handle; one no longer in the list
@@ -83,6 +90,12 @@ class WindowTable {
   // or title: a rule may match something new.
   bool TakeNews();
 
+  Focus LastFocus() const { return lastFocus_; }
+  // The window focused last, when that came after `serial` and it is a
+  // native window that may be asked to close (not XWayland's, not Quillfen's
+  // own); 0 otherwise.
+  Handle NativeFocusedSince(std::uint64_t serial) const;
+
   std::size_t size() const { return entries_.size(); }
   // Every listed window in lookup order (for inspection and tests).
   std::vector<const Window*> InOrder() const;
@@ -105,9 +118,11 @@ class WindowTable {
   void Erase(Handle handle);
 
   std::uint32_t ownPid_;
-  Handle nextHandle_ = kFirstHandle;
+  HandleRange range_;
+  Handle nextHandle_;
   std::uint64_t clock_ = 0;
   bool news_ = false;
+  Focus lastFocus_;
   std::unordered_map<Handle, Entry> entries_;
   std::unordered_map<std::uint64_t, Handle> byId_;
   Index byClass_;

@@ -12,7 +12,7 @@ bool PickByActivationNeeded(std::uint64_t* mark) {
   composite.awaited = nullptr;
   if (composite.sources.empty() || mark == nullptr) return false;
   Point pointer;
-  if (!x11::GetCursorPos(&pointer)) return false;
+  if (!GetCursorPos(&pointer)) return false;
   // Over an X window (Quillfen's own included) XWayland has named it.
   if (x11::WindowFromPoint(pointer) != 0) return false;
   composite::ShareXNames(composite, true);

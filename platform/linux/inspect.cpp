@@ -24,10 +24,17 @@ std::int32_t NativeText(WindowHandle hWnd, bool title, char* buffer, std::int32_
 
 }  // namespace
 
-// The pointer as XWayland sees it: during the picker's drag, which starts on
-// Quillfen's own X window, the compositor keeps sending it the pointer in
-// global coordinates, over native windows too.
-bool GetCursorPos(Point* point) { return x11::GetCursorPos(point); }
+// Where a source knows the pointer itself (GNOME's extension), its answer;
+// else the pointer as XWayland sees it: during the picker's drag, which
+// starts on Quillfen's own X window, the compositor keeps sending it the
+// pointer in global coordinates, over native windows too.
+bool GetCursorPos(Point* point) {
+  Composite& composite = composite::Opened();
+  for (const auto& source : composite.sources) {
+    if (source->PointerAt(point)) return true;
+  }
+  return x11::GetCursorPos(point);
+}
 
 WindowHandle WindowFromPoint(Point point) {
   Composite& composite = composite::Opened();

@@ -1,7 +1,7 @@
 #pragma once
 // A source of native top-level windows beside X11: the windows a Wayland
-// compositor lists through its window-list protocol, or those the GNOME Shell
-// extension reports. The Linux composite asks X11 first and each source after
+// compositor lists through its window-list protocol (wayland_source.h), or
+// those the GNOME Shell extension reports (gnome_source.h). The Linux composite asks X11 first and each source after
 // it, hands each the names of the X windows (XWayland windows appear in a
 // source's list too and stay X11's business), routes a handle to the source
 // whose range holds it (platform/common/handle_range.h), and watches each
@@ -64,8 +64,18 @@ class NativeSource {
   // or an X mirror.
   virtual bool RequestClose(WindowHandle handle) = 0;
 
-  // The picker: the window at `point`, where the pointer is.
-  virtual PointAnswer WindowAt(Point point) const = 0;
+  // The picker: where the pointer is, for a source that knows it better than
+  // XWayland does (which hears of the pointer only while it is over an X
+  // window or grabbed by one); false leaves the answer to X11. A source may
+  // ask its server and wait for the answer briefly.
+  virtual bool PointerAt(Point* point) {
+    (void)point;
+    return false;
+  }
+  // The picker: the window at `point`, where the pointer is. A source that
+  // learns only what lies under the pointer itself answers for the pointer's
+  // place, which the caller has just read.
+  virtual PointAnswer WindowAt(Point point) = 0;
   // Where WindowAt answers Unknown the picker takes the window the user
   // activates next: the mark is a count that grows with every activation,
   // and ActivatedSince names the window activated last once the count has

@@ -1,16 +1,18 @@
 // The kinds of native source the Linux build knows, in the order a lookup
-// asks them after X11. A new kind (the GNOME Shell extension's window list)
-// is one more opener here and its library in CMakeLists.txt.
+// asks them after X11. A new kind is one more opener here and its library in
+// CMakeLists.txt. On GNOME the Wayland source finds no window list and the
+// GNOME source serves; elsewhere the GNOME source does not open.
 #include <cstdio>
 #include <string>
 
+#include "platform/linux/gnome_source.h"
 #include "platform/linux/native_source.h"
 #include "platform/linux/wayland_source.h"
 
 namespace platform::composite {
 
 std::vector<std::unique_ptr<NativeSource>> OpenNativeSources() {
-  constexpr SourceOpener kOpeners[] = {OpenWaylandSource};
+  constexpr SourceOpener kOpeners[] = {OpenWaylandSource, OpenGnomeSource};
   std::vector<std::unique_ptr<NativeSource>> sources;
   std::vector<std::string> reasons;
   for (SourceOpener open : kOpeners) {

@@ -20,7 +20,7 @@ bool WaylandSource::Describe(WindowHandle handle, std::string* className, std::s
   return true;
 }
 
-PointAnswer WaylandSource::WindowAt(Point point) const {
+PointAnswer WaylandSource::WindowAt(Point point) {
   if (!connection_.TellsGeometry()) return {};
   const wayland::Toplevel* top = connection_.table().TopmostAt(point.x, point.y);
   // Quillfen's own window and the XWayland windows are X11's to name: it

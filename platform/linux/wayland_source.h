@@ -31,7 +31,7 @@ class WaylandSource final : public NativeSource {
   }
   bool Describe(WindowHandle handle, std::string* className, std::string* title) const override;
   bool RequestClose(WindowHandle handle) override { return connection_.RequestClose(handle); }
-  PointAnswer WindowAt(Point point) const override;
+  PointAnswer WindowAt(Point point) override;
   std::uint64_t ActivationMark() const override { return connection_.table().LastActivation().serial; }
   WindowHandle ActivatedSince(std::uint64_t mark) const override {
     return connection_.table().ActivatedSince(mark);

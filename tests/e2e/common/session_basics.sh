@@ -35,7 +35,8 @@ session_cleanup() {
     exited "${STARTED[i]}" || kill -KILL "${STARTED[i]}" 2>/dev/null || true
     wait "${STARTED[i]}" 2>/dev/null || true
   done
-  rm -rf "$WORK"
+  # QUILLFEN_KEEP_WORK=1 keeps the logs for a look after a failure.
+  if [[ -n ${QUILLFEN_KEEP_WORK:-} ]]; then echo "kept: $WORK" >&2; else rm -rf "$WORK"; fi
 }
 
 fail() {

@@ -1,22 +1,19 @@
 # shellcheck shell=bash
-# Sourced by the GNOME Shell suite and its benchmark: a headless GNOME Shell 43
+# Sourced by the GNOME Shell suites and benchmarks: a headless GNOME Shell 43
 # on Wayland with XWayland, its own session and system buses, and the window
 # bridge extension enabled through a keyfile settings backend, all under a
 # throwaway folder. Works as root in a bare chroot: nothing here needs a
 # running D-Bus, systemd or logind. Everything started is stopped by process
 # id when the script exits, pass or fail.
-set -euo pipefail
-export LC_ALL=C.UTF-8
+# shellcheck source=../common/session_basics.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../common/session_basics.sh"
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/quillfen-gnome.XXXXXX")
+session_begin gnome
 RT=$WORK/runtime
-STARTED=()
 BUS_PIDS=()
 # Every process started here carries this in its environment, so that one
 # that slipped away from its parent (a double fork) is still found and ended.
 MARK="QUILLFEN_GNOME_SUITE=$WORK"
-
-now_ms() { date +%s%3N; }
 
 # Processes carrying MARK, but for this shell and its subshells.
 marked_pids() {
@@ -30,60 +27,18 @@ marked_pids() {
   return 0
 }
 
-session_cleanup() {
-  local i pid
+# On any exit: what was started, in reverse (the shell before the buses),
+# then whatever slipped away.
+gnome_cleanup() {
+  local pid
   exec 7>&- 8>&-
-  for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do
-    kill "${STARTED[i]}" 2>/dev/null || true
-    # The shell before the buses: it must not see them go first.
-    wait "${STARTED[i]}" 2>/dev/null || true
-  done
+  session_cleanup
   for pid in $(marked_pids); do
     echo "left behind, ended: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" >&2
     kill -KILL "$pid" 2>/dev/null || true
   done
-  # QUILLFEN_KEEP_WORK=1 keeps the logs for a look after a failure.
-  [[ -n ${QUILLFEN_KEEP_WORK:-} ]] && echo "kept: $WORK" >&2 || rm -rf "$WORK"
 }
-trap session_cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  local log
-  for log in "$WORK"/*.out "$WORK"/*.log; do
-    [[ -s $log ]] && { echo "--- $log" >&2; tail -n 25 "$log" >&2; }
-  done
-  exit 1
-}
-
-# wait_until <what> <seconds> <command...>: polls the command every 50 ms.
-wait_until() {
-  local what=$1 seconds=$2
-  shift 2
-  local deadline=$(($(now_ms) + seconds * 1000))
-  until "$@"; do
-    (($(now_ms) < deadline)) || fail "timed out after ${seconds}s waiting for $what"
-    sleep 0.05
-  done
-}
-
-# holds_for <milliseconds> <command...>: the command stays true the whole time.
-holds_for() {
-  local end=$(($(now_ms) + $1))
-  shift
-  while (($(now_ms) < end)); do
-    "$@" || return 1
-    sleep 0.1
-  done
-}
-
-started() { STARTED+=("$1"); }
-
-exited() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
-  [[ $state == Z ]]
-}
+trap gnome_cleanup EXIT
 
 # A bus daemon of our own, no service activation: nothing is started behind
 # our back (GNOME Shell asks for a dozen services it does without).
@@ -191,21 +146,51 @@ ask() {
 }
 reply_after() { tail -n +"$(($1 + 1))" "$WORK/sweeper.out" | grep -qE "$2"; }
 
-# The list lines of the windows with this class and title, none when none:
-# "window <handle> id=.. pid=.. x11=.. own=.. <class>\t<title>".
-window_line() {
+# The sweeper's list: "window <handle> id=.. pid=.. x11=.. own=..
+# <class>\t<title>" per window, in lookup order.
+window_list() {
   local before
   before=$(wc -l <"$WORK/sweeper.out")
   printf 'list\n' >&7
   wait_until "the window list" 10 reply_after "$before" '^end$'
-  tail -n +"$((before + 1))" "$WORK/sweeper.out" | sed -n '/^end$/q;p' |
-    awk -v want="$1"$'\t'"$2" '{
+  tail -n +"$((before + 1))" "$WORK/sweeper.out" | sed -n '/^end$/q;p'
+}
+# The list lines of the windows with this class and title, none when none.
+window_line() {
+  window_list | awk -v want="$1"$'\t'"$2" '{
       line = $0
       sub(/^window [0-9]+ id=[0-9]+ pid=[0-9]+ x11=0x[0-9a-f]+ own=[01] /, "", line)
     } line == want {print}'
 }
 handle_of() { window_line "$1" "$2" | awk '{print $2; exit}'; }
 listed() { [[ -n $(handle_of "$1" "$2") ]]; }
+
+# --- Windows to close ----------------------------------------------------
+declare -A PID_OF STDIN_OF
+# start_native <name> <app_id> <title> [client options...]: a native window
+# of $WL_CLIENT (our xdg-shell client) logging the close requests it receives
+# to $WORK/<name>.log; its stdin is STDIN_OF[name] when set.
+start_native() {
+  local name=$1 app_id=$2 title=$3
+  shift 3
+  : >"$WORK/$name.log"
+  env "$MARK" "$WL_CLIENT" --app-id "$app_id" --title "$title" --log "$WORK/$name.log" "$@" \
+    <"${STDIN_OF[$name]:-/dev/null}" >"$WORK/$name.out" 2>&1 7>&- 8>&- &
+  PID_OF[$name]=$!
+  started $!
+}
+
+# start_x <name> <command...>: an X client on XWayland.
+start_x() {
+  local name=$1
+  shift
+  env "$MARK" "$@" >"$WORK/$name.out" 2>&1 7>&- 8>&- &
+  PID_OF[$name]=$!
+  started $!
+}
+
+closed() { exited "${PID_OF[$1]}"; }
+never_asked() { [[ ! -s $WORK/$1.log ]]; }
 
 # Ends everything this suite started, by process id: clients and the sweeper,
 # then the shell, then whatever it left (XWayland), then the buses; fails if

@@ -18,44 +18,6 @@ EXTENSION=$4
 source "$(dirname "$0")/gnome_session.sh"
 RULES=$WORK/config.ini
 
-# Rules as the program stores them: CRLF lines, section [Quillfen].
-write_rules() {
-  {
-    printf '[Quillfen]\r\n'
-    local n=0 rule
-    for rule in "$@"; do
-      printf '%d=%s\r\n' "$n" "$rule"
-      n=$((n + 1))
-    done
-  } >"$RULES.tmp"
-  mv "$RULES.tmp" "$RULES"
-}
-
-declare -A PID_OF
-# start_native <name> <app_id> <title> [client options...]: a native window
-# logging the close requests it receives to $WORK/<name>.log.
-start_native() {
-  local name=$1 app_id=$2 title=$3
-  shift 3
-  : >"$WORK/$name.log"
-  env "$MARK" "$WL_CLIENT" --app-id "$app_id" --title "$title" --log "$WORK/$name.log" "$@" \
-    <"${STDIN_OF[$name]:-/dev/null}" >"$WORK/$name.out" 2>&1 7>&- 8>&- &
-  PID_OF[$name]=$!
-  started $!
-}
-declare -A STDIN_OF
-
-# start_x <name> <command...>: an X client on XWayland.
-start_x() {
-  local name=$1
-  shift
-  env "$MARK" "$@" >"$WORK/$name.out" 2>&1 7>&- 8>&- &
-  PID_OF[$name]=$!
-  started $!
-}
-
-closed() { exited "${PID_OF[$1]}"; }
-never_asked() { [[ ! -s $WORK/$1.log ]]; }
 other_quillfen_listed() { window_line Quillfen "Quillfen V1.00" | grep -q ' own=0 '; }
 own_never_asked() { ! grep -q '^own-close-request' "$WORK/sweeper.out"; }
 
@@ -70,7 +32,7 @@ grep -qx 'unavailable: no-session-bus' <<<"$out" || fail "status without a sessi
 prepare_session "$EXTENSION"
 
 # --- The sweeper starts before the shell: the extension is not there yet
-write_rules ","
+write_rules "$RULES" ","
 start_sweeper "$SWEEPER" --rules "$RULES" --wait-ms 60000
 wait_until "the library to say the extension does not answer" 10 \
   grep -q '^notice: GNOME: the Shell extension window-bridge@quillfen.org does not answer' "$WORK/sweeper.out"
@@ -112,7 +74,7 @@ grep -q " pid=$SWEEPER_PID x11=0x[0-9a-f]* own=1 " <<<"$lines" ||
 grep -q " pid=${PID_OF[other_quillfen]} x11=0x[0-9a-f]* own=0 " <<<"$lines" ||
   fail "the other process's window not listed as another's: $lines"
 
-write_rules \
+write_rules "$RULES" \
   "org.quillfen.byappid," \
   ",关闭这个窗口" \
   "org.quillfen.Both,Both Title" \
@@ -141,7 +103,7 @@ grep '^gone ' "$WORK/sweeper.out" | awk '{print $3}' | sort -n |
   awk '{t[NR] = $1} END {if (NR) printf "close request to window gone: %d windows, median %.1f ms\n", NR, t[int((NR + 1) / 2)] / 1000}'
 
 # --- The picker's pointer query ------------------------------------------
-write_rules ","
+write_rules "$RULES" ","
 ask "key ff1b" '^key ' >/dev/null  # out of the overview GNOME starts in
 start_x pointer_x xlogo
 start_native pointer_native org.quillfen.pointer "Pointer Target" --ignore-close

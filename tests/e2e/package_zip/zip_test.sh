@@ -33,10 +33,14 @@ dlls=$(x86_64-w64-mingw32-objdump -p "$app/quillfen.exe" | awk '/DLL Name:/ { pr
 [[ $dlls == "ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL" ]] ||
   fail "quillfen.exe needs more than system DLLs: $dlls"
 # The project version in the version resource (UTF-16) and the manifest.
-strings -el "$app/quillfen.exe" | grep -qx "Quillfen V$version" || fail "no title Quillfen V$version"
-strings -el "$app/quillfen.exe" | grep -qx "$version" || fail "no product version $version"
+# Read whole first: with pipefail, grep -q ending a pipe early would fail it
+# whenever strings was still writing (SIGPIPE).
+wide=$(strings -el "$app/quillfen.exe")
+narrow=$(strings "$app/quillfen.exe")
+grep -qx "Quillfen V$version" <<<"$wide" || fail "no title Quillfen V$version"
+grep -qx "$version" <<<"$wide" || fail "no product version $version"
 dotted=$(awk -F. '{ printf "%d.%d.0.0", $1, $2 }' <<<"$version")
-strings "$app/quillfen.exe" | grep -q "name=\"Quillfen\" version=\"$dotted\"" ||
+grep -q "name=\"Quillfen\" version=\"$dotted\"" <<<"$narrow" ||
   fail "the manifest's version is not $dotted"
 echo "ok: the zip holds quillfen.exe ($dlls, version $version), README.txt and LICENSE.txt"
 

@@ -14,12 +14,15 @@
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=wayland_session.sh
 source "$HERE/wayland_session.sh" "$1" "$2" "$3" "$4"
+# shellcheck source=../common/quillfen_window.sh
+source "$HERE/../common/quillfen_window.sh"
+# shellcheck source=../common/quillfen_rule_scenarios.sh
+source "$HERE/../common/quillfen_rule_scenarios.sh"
 QUILLFEN=$5
 UI_HELPERS=$6
 PACKAGING=$7
 APP_ID=$8
 
-TITLE="Quillfen V1.00"
 CONFIG=$WORK/bin/config.ini
 # Sanitizer builds: the font libraries' lifetime caches are no leaks of ours.
 cp "$HERE/../x11_mainwindow/lsan.supp" "$WORK/lsan.supp"
@@ -35,6 +38,9 @@ start_compositor
 # shellcheck disable=SC2119 # no options: an observer that lists the windows and sweeps nothing
 start_sweeper
 start_pointer
+pointer_move() { point "move $1 $2"; }
+pointer_press() { point press; }
+pointer_release() { point release; }
 
 # Rules that match Quillfen itself lead every rule list: they must never
 # close it, nor bring up its close hint.
@@ -43,17 +49,14 @@ rules() {
   write_rules "$CONFIG" "${OWN_RULES[@]}" "$@"
   [[ $(id -u) -ne 0 ]] || chown "$USER_ID:$USER_ID" "$CONFIG"
 }
-config_has() { tr -d '\r' <"$CONFIG" | grep -qxF -- "$1"; }
+
+# What the shared rule scenarios ask of this desktop.
+native_window() { start_client "$@"; }
+native_closed() { client_closed "$1"; }
+x_window() { start_x_target "$@"; }
+x_closed() { exited "${X_PID[$1]}"; }
 
 # --- Quillfen's window, its controls and its message boxes -------------------
-
-quillfen_windows() { as_user xdotool search --all --onlyvisible --pid "$1" --name "^$TITLE\$" 2>/dev/null; }
-main_shown() { [[ $(quillfen_windows "$QUILLFEN_PID") == *"$MAIN"* ]]; }
-main_hidden() { ! main_shown; }
-message_box() { quillfen_windows "$QUILLFEN_PID" | grep -vx "$MAIN" | head -n1; }
-no_message_box() { [[ -z $(message_box) ]]; }
-has_message_box() { [[ -n $(message_box) ]]; }
-quiet_and_alive() { running "$QUILLFEN_PID" && no_message_box; }
 
 start_quillfen() {
   rules
@@ -61,39 +64,8 @@ start_quillfen() {
   spawn "$WORK/bin/quillfen" >"$WORK/quillfen.out" 2>&1
   QUILLFEN_PID=$!
   started $QUILLFEN_PID
-  wait_until "Quillfen's window" 20 found_main
-  wait_until "Quillfen's window to show" 10 main_shown
-  local geometry
-  geometry=$(as_user xwininfo -id "$MAIN")
-  QX=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
-  QY=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
-  QW=$(awk '/Width:/ {print $NF}' <<<"$geometry")
-  QH=$(awk '/Height:/ {print $NF}' <<<"$geometry")
+  wait_for_main
 }
-found_main() {
-  MAIN=$(quillfen_windows "$QUILLFEN_PID" | head -n1)
-  [[ -n $MAIN ]]
-}
-
-# The layout is in twips (4560 across the client area), scaled to the window.
-px() { echo $(($1 * QW / 4560)); }
-# control <left top width height>: its centre on the screen, as "x y".
-control() { echo $((QX + $(px $(($1 + $3 / 2))))) $((QY + $(px $(($2 + $4 / 2))))); }
-IMAGE1=(360 360 480 480)
-COMMAND1=(1680 1200 1215 495) # Add
-COMMAND2=(3400 480 255 255)   # title wildcard
-COMMAND3=(3400 720 255 255)   # class-name wildcard
-COMMAND4=(2880 1200 255 495)  # hide
-PICK_HINT=(120 1110 1500 600)
-LABEL_HANDLE=(960 255 855 255) # 句柄
-
-click_at() {
-  point "move $1 $2"
-  point press
-  point release
-}
-# shellcheck disable=SC2046 # control prints two coordinates
-click_control() { click_at $(control "$@"); }
 
 quillfen_active() { lists "active=1 minimized=0 own=[01] mirror=[01] [Qq]uillfen	$TITLE\$"; }
 # Quillfen's window in front and active. sway floats it above every tiled
@@ -119,24 +91,6 @@ hint_shown() {
 }
 hint_hidden() { ! hint_shown; }
 
-# X windows (frame bands among them) on XWayland's root.
-x_windows() { as_user xwininfo -root -children | grep -c '^ *0x' || true; }
-x_windows_are() { [[ $(x_windows) -eq $1 ]]; }
-
-# drag_to <x> <y>: press on Image1, drag there in steps as a hand would, hold
-# across several 100 ms picker ticks, release.
-drag_to() {
-  local sx sy step
-  read -r sx sy < <(control "${IMAGE1[@]}")
-  point "move $sx $sy"
-  point press
-  for step in 1 2 3 4 5; do
-    point "move $((sx + ($1 - sx) * step / 5)) $((sy + ($2 - sy) * step / 5))"
-  done
-  sleep 0.5 # held across several picker ticks
-  point release
-}
-
 # --- Scenarios ------------------------------------------------------------------
 
 echo "--- Quillfen starts; its window is an X window, the compositor's list is its"
@@ -146,37 +100,7 @@ if grep -q 'window list' "$WORK/quillfen.out"; then fail "Quillfen reached no wi
 # Never matched by any rule below: must never be asked to close.
 start_client bystander org.example.Bystander "Bystander 旁观者"
 
-echo "--- a rule by app_id (whole string, case folded)"
-start_client by_app_id org.example.ByAppId "Any title"
-start_client longer_app_id org.example.ByAppIdToo "Any title"
-rules "ORG.EXAMPLE.byappid,"
-wait_until "the app_id rule to close its window" 10 client_closed by_app_id
-holds_for 1200 running "${CLIENT_PID[longer_app_id]}" || fail "a longer app_id was matched"
-
-echo "--- a rule by title, Chinese"
-start_client by_title org.example.Notes "记事本 - 无标题"
-rules ",记事本 - 无标题"
-wait_until "the title rule to close its window" 10 client_closed by_title
-
-echo "--- a rule by both: only the window matching both sides"
-start_client both org.example.Both "Both sides"
-start_client app_only org.example.Both "Other title"
-start_client title_only org.example.Other "Both sides"
-rules "org.example.both,both SIDES"
-wait_until "the two-sided rule to close its window" 10 client_closed both
-holds_for 1200 never_asked app_only || fail "app_only was asked to close"
-never_asked title_only || fail "title_only was asked to close"
-
-echo "--- the same rules close an XWayland window"
-start_x_target x_by_class XTarget "X target"
-start_x_target x_by_title XOther "记事本 - 无标题"
-rules "XTarget," ",记事本 - 无标题"
-wait_until "the class rule to close the X window" 10 exited "${X_PID[x_by_class]}"
-wait_until "the title rule to close the X window" 10 exited "${X_PID[x_by_title]}"
-
-echo "--- rules matching Quillfen itself never closed it"
-holds_for 1000 quiet_and_alive || fail "Quillfen was asked to close by its own rules"
-main_shown || fail "Quillfen's window went"
+quillfen_rule_scenarios
 
 echo "--- picking a native window"
 rules

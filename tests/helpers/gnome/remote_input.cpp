@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kService[] = "org.gnome.Mutter.RemoteDesktop";
 constexpr char kSessionInterface[] = "org.gnome.Mutter.RemoteDesktop.Session";
+// linux/input-event-codes.h's BTN_LEFT: buttons go by evdev code.
+constexpr int kButtonLeft = 0x110;
 
 }  // namespace
 
@@ -42,6 +44,10 @@ bool RemoteInput::MovePointerBy(double dx, double dy) {
 
 bool RemoteInput::TapKey(unsigned keysym) {
   return Call("NotifyKeyboardKeysym", "ub", keysym, 1) && Call("NotifyKeyboardKeysym", "ub", keysym, 0);
+}
+
+bool RemoteInput::SetButton(bool pressed) {
+  return Call("NotifyPointerButton", "ib", kButtonLeft, pressed ? 1 : 0);
 }
 
 bool RemoteInput::Call(const char* member, const char* types, ...) {

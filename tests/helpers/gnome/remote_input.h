@@ -25,6 +25,8 @@ class RemoteInput {
   bool MovePointerBy(double dx, double dy);
   // Presses and releases one key, by X keysym.
   bool TapKey(unsigned keysym);
+  // Presses (true) or releases the left button where the pointer is.
+  bool SetButton(bool pressed);
 
   const std::string& error() const { return error_; }
 

@@ -26,6 +26,7 @@
 //   move X Y                   moves the pointer there (mutter's remote
 //                              desktop): "moved <x> <y>"
 //   key KEYSYM                 taps a key: "key <keysym>"
+//   press / release            the left button: "pressed" / "released"
 //   scan STEP WIDTH HEIGHT     moves the pointer over a grid; per window
 //                              found "area <handle> <left> <top> <right>
 //                              <bottom>" (bounds of its points), then
@@ -33,7 +34,6 @@
 // SIGTERM, SIGINT or the end of stdin end it (exit 0); a lost bus ends it
 // with 2.
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -45,29 +45,21 @@
 #include <sstream>
 #include <string>
 
+#include "../native_sweeper.h"
+#include "../stdin_lines.h"
 #include "own_window.h"
 #include "platform/gnome/bridge.h"
-#include "platform/common/names.h"
 #include "remote_input.h"
 #include "rules/rule_store.h"
 #include "settings/ini_file.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using helpers::Clock;
 using platform::gnome::Bridge;
 using platform::gnome::Handle;
 using platform::gnome::Reach;
 using platform::gnome::Status;
-
-volatile sig_atomic_t stopRequested = 0;
-void RequestStop(int) { stopRequested = 1; }
-
-long long EpochMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 // Waits for the bus and handles it until `done` holds or the deadline passes.
 template <typename Done>
@@ -88,14 +80,9 @@ class Sweeper {
   Sweeper(Bridge& bridge, Reach reach) : bridge_(bridge), reach_(reach) {}
 
   void Sweep(settings::cInifile& Settings) {
-    rules::WalkRules(Settings, [this](const rules::CloseRule& rule) {
-      if (rule.className.empty() && rule.windowTitle.empty()) return false;
-      const std::string wmClass = platform::FoldCase(rule.className);
-      const std::string title = platform::FoldCase(rule.windowTitle);
-      const Handle found = bridge_.table().Find(rule.className.empty() ? nullptr : &wmClass,
-                                                rule.windowTitle.empty() ? nullptr : &title, reach_);
+    helpers::SweepRules(Settings, [this](const std::string* wmClass, const std::string* title) {
+      const Handle found = bridge_.table().Find(wmClass, title, reach_);
       if (found != 0) RequestClose(found, /*announce=*/true);
-      return true;
     });
   }
 
@@ -103,23 +90,15 @@ class Sweeper {
     const platform::gnome::Window* window = bridge_.table().Lookup(handle);
     if (window == nullptr || !bridge_.RequestClose(handle)) return false;
     if (announce) {
-      std::printf("close %d %lld %s\t%s\n", handle, EpochMs(), window->facts.wmClass.c_str(),
+      std::printf("close %d %lld %s\t%s\n", handle, helpers::EpochMs(), window->facts.wmClass.c_str(),
                   window->facts.title.c_str());
     }
-    requested_.try_emplace(handle, Clock::now());
+    closeTimes_.Requested(handle);
     return true;
   }
 
   void ReportGone() {
-    for (auto it = requested_.begin(); it != requested_.end();) {
-      if (bridge_.table().Lookup(it->first) != nullptr) {
-        ++it;
-        continue;
-      }
-      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - it->second);
-      std::printf("gone %d %lld\n", it->first, static_cast<long long>(us.count()));
-      it = requested_.erase(it);
-    }
+    closeTimes_.ReportGone([this](Handle handle) { return bridge_.table().Lookup(handle) != nullptr; });
   }
 
   void Command(const std::string& line) {
@@ -128,8 +107,9 @@ class Sweeper {
     words >> verb;
     if (verb == "list") {
       List();
-    } else if (verb == "find") {
-      Find(line);
+    } else if (const helpers::FindCommand find(line); find.valid) {
+      const bool native = !find.more.empty() && find.more[0] == "native";
+      std::printf("found %d\n", bridge_.table().Find(find.Class(), find.Title(), native ? Reach::NativeOnly : reach_));
     } else if (verb == "close") {
       Handle handle = 0;
       words >> handle;
@@ -157,6 +137,9 @@ class Sweeper {
       unsigned keysym = 0;
       words >> std::hex >> keysym;
       if (Input() && input_->TapKey(keysym)) std::printf("key %x\n", keysym);
+    } else if (verb == "press" || verb == "release") {
+      const bool press = verb == "press";
+      if (Input() && input_->SetButton(press)) std::printf("%s\n", press ? "pressed" : "released");
     } else if (verb == "scan") {
       int step = 0;
       int width = 0;
@@ -179,24 +162,6 @@ class Sweeper {
                   w->ownProcess ? 1 : 0, w->facts.wmClass.c_str(), w->facts.title.c_str());
     }
     std::printf("end\n");
-  }
-
-  void Find(const std::string& line) {
-    std::string fields[4];
-    std::size_t begin = 0;
-    int count = 0;
-    while (count < 4) {
-      const std::size_t tab = line.find('\t', begin);
-      fields[count++] = line.substr(begin, tab - begin);
-      if (tab == std::string::npos) break;
-      begin = tab + 1;
-    }
-    if (count < 3) return;
-    const std::string wmClass = platform::FoldCase(fields[1]);
-    const std::string title = platform::FoldCase(fields[2]);
-    const Reach reach = count == 4 && fields[3] == "native" ? Reach::NativeOnly : Reach::All;
-    std::printf("found %d\n", bridge_.table().Find(fields[1] == "*" ? nullptr : &wmClass,
-                                                   fields[2] == "*" ? nullptr : &title, reach));
   }
 
   platform::gnome::PointerSample AskPointer() {
@@ -262,24 +227,10 @@ class Sweeper {
 
   Bridge& bridge_;
   Reach reach_;
-  std::map<Handle, Clock::time_point> requested_;
+  helpers::CloseTimes<Handle> closeTimes_;
   helpers::OwnWindow ownWindow_;
   std::unique_ptr<helpers::RemoteInput> input_;
 };
-
-// Complete lines read so far go to `sweeper`; false at the end of input.
-bool ReadCommands(std::string& pending, Sweeper& sweeper) {
-  char chunk[1024];
-  const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
-  if (got <= 0) return false;
-  pending.append(chunk, static_cast<std::size_t>(got));
-  std::size_t end;
-  while ((end = pending.find('\n')) != std::string::npos) {
-    sweeper.Command(pending.substr(0, end));
-    pending.erase(0, end + 1);
-  }
-  return true;
-}
 
 void SayNotice(Bridge& bridge) {
   const std::string notice = bridge.TakeNotice();
@@ -304,11 +255,7 @@ int main(int argc, char** argv) {
       return 64;
     }
   }
-  struct sigaction action {};
-  action.sa_handler = RequestStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  helpers::StopOnSignals();
   setvbuf(stdout, nullptr, _IOLBF, 0);
 
   Bridge bridge;
@@ -329,26 +276,24 @@ int main(int argc, char** argv) {
   std::printf("ready %zu\n", bridge.table().size());
 
   Sweeper sweeper(bridge, reach);
-  constexpr auto kTickInterval = std::chrono::milliseconds(500);
-  auto nextTick = Clock::now() + kTickInterval;
+  helpers::SweepTicks ticks;
   std::string pending;
   bool stdinOpen = true;
-  while (!stopRequested && stdinOpen && bridge.status() != Status::BusLost) {
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
+  while (!helpers::stopRequested && stdinOpen && bridge.status() != Status::BusLost) {
     pollfd watched[3] = {
         {bridge.fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}, {sweeper.ownWindowFd(), POLLIN, 0}};
-    poll(watched, 3, wait.count() > 0 ? static_cast<int>(wait.count()) : 0);
+    poll(watched, 3, ticks.WaitMs());
     bridge.Dispatch();
     SayNotice(bridge);
     sweeper.ReportGone();
     sweeper.CheckOwnWindow();
-    if (watched[1].revents != 0) stdinOpen = ReadCommands(pending, sweeper);
-    const bool news = bridge.table().TakeNews();
-    if (!ruleFile.empty() && (news || Clock::now() >= nextTick)) sweeper.Sweep(Settings);
-    if (Clock::now() >= nextTick) {
-      nextTick += kTickInterval;
-      if (nextTick < Clock::now()) nextTick = Clock::now() + kTickInterval;
+    if (watched[1].revents != 0) {
+      const auto command = [&sweeper](const std::string& line) { sweeper.Command(line); };
+      stdinOpen = helpers::ReadStdinLines(pending, command);
     }
+    const bool news = bridge.table().TakeNews();
+    const bool tick = ticks.Take();
+    if (!ruleFile.empty() && (news || tick)) sweeper.Sweep(Settings);
   }
   const bool lost = bridge.status() == Status::BusLost;
   bridge.Close();

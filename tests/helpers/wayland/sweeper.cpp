@@ -25,50 +25,33 @@
 // SIGTERM, SIGINT or the end of stdin end it (exit 0); the compositor going
 // away ends it with 2.
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "../native_sweeper.h"
+#include "../stdin_lines.h"
 #include "platform/common/names.h"
 #include "platform/wayland/connection.h"
 #include "rules/rule_store.h"
 #include "settings/ini_file.h"
-#include "stdin_lines.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using platform::wayland::Handle;
-
-volatile sig_atomic_t stopRequested = 0;
-void RequestStop(int) { stopRequested = 1; }
-
-long long EpochMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 class Sweeper {
  public:
   explicit Sweeper(platform::wayland::Connection& connection) : connection_(connection) {}
 
   void Sweep(settings::cInifile& Settings, const char* reason) {
-    rules::WalkRules(Settings, [this, reason](const rules::CloseRule& rule) {
-      const bool anyClass = rule.className.empty();
-      const bool anyTitle = rule.windowTitle.empty();
-      if (anyClass && anyTitle) return false;
-      const std::string appId = platform::FoldCase(rule.className);
-      const std::string title = platform::FoldCase(rule.windowTitle);
-      const Handle found = connection_.table().Find(anyClass ? nullptr : &appId, anyTitle ? nullptr : &title);
+    helpers::SweepRules(Settings, [this, reason](const std::string* appId, const std::string* title) {
+      const Handle found = connection_.table().Find(appId, title);
       if (found != 0) RequestClose(found, reason);
-      return true;
     });
   }
 
@@ -77,24 +60,16 @@ class Sweeper {
     const platform::wayland::Toplevel* toplevel = connection_.table().Lookup(handle);
     if (toplevel == nullptr || !connection_.RequestClose(handle)) return false;
     if (reason != nullptr) {
-      std::printf("close %d %lld %s %s\t%s\n", handle, EpochMs(), reason, toplevel->facts.appId.c_str(),
-                  toplevel->facts.title.c_str());
+      std::printf("close %d %lld %s %s\t%s\n", handle, helpers::EpochMs(), reason,
+                  toplevel->facts.appId.c_str(), toplevel->facts.title.c_str());
     }
-    requested_.try_emplace(handle, Clock::now());
+    closeTimes_.Requested(handle);
     return true;
   }
 
   // Reports the toplevels asked to close that are gone now.
   void ReportGone() {
-    for (auto it = requested_.begin(); it != requested_.end();) {
-      if (connection_.table().Lookup(it->first) != nullptr) {
-        ++it;
-        continue;
-      }
-      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - it->second);
-      std::printf("gone %d %lld\n", it->first, static_cast<long long>(us.count()));
-      it = requested_.erase(it);
-    }
+    closeTimes_.ReportGone([this](Handle handle) { return connection_.table().Lookup(handle) != nullptr; });
   }
 
   void Command(const std::string& line) {
@@ -106,15 +81,8 @@ class Sweeper {
                     t->facts.appId.c_str(), t->facts.title.c_str());
       }
       std::printf("end\n");
-    } else if (line.rfind("find\t", 0) == 0) {
-      const std::size_t tab = line.find('\t', 5);
-      if (tab == std::string::npos) return;
-      const std::string appId = line.substr(5, tab - 5);
-      const std::string title = line.substr(tab + 1);
-      const std::string foldedAppId = platform::FoldCase(appId);
-      const std::string foldedTitle = platform::FoldCase(title);
-      std::printf("found %d\n", table.Find(appId == "*" ? nullptr : &foldedAppId,
-                                           title == "*" ? nullptr : &foldedTitle));
+    } else if (const helpers::FindCommand find(line); find.valid) {
+      std::printf("found %d\n", table.Find(find.Class(), find.Title()));
     } else if (line.rfind("close ", 0) == 0) {
       const Handle handle = static_cast<Handle>(std::strtol(line.c_str() + 6, nullptr, 0));
       std::printf("requested %d %d\n", handle, RequestClose(handle, nullptr) ? 1 : 0);
@@ -136,7 +104,7 @@ class Sweeper {
 
  private:
   platform::wayland::Connection& connection_;
-  std::map<Handle, Clock::time_point> requested_;
+  helpers::CloseTimes<Handle> closeTimes_;
 };
 
 }  // namespace
@@ -155,11 +123,7 @@ int main(int argc, char** argv) {
       return 64;
     }
   }
-  struct sigaction action {};
-  action.sa_handler = RequestStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  helpers::StopOnSignals();
   setvbuf(stdout, nullptr, _IOLBF, 0);
 
   platform::wayland::Connection connection;
@@ -175,14 +139,12 @@ int main(int argc, char** argv) {
               connection.table().size());
 
   Sweeper sweeper(connection);
-  constexpr auto kTickInterval = std::chrono::milliseconds(500);
-  auto nextTick = Clock::now() + kTickInterval;
+  helpers::SweepTicks ticks;
   std::string pending;
   bool stdinOpen = true;
-  while (!stopRequested && stdinOpen && connection.Alive()) {
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
+  while (!helpers::stopRequested && stdinOpen && connection.Alive()) {
     pollfd watched[2] = {{connection.fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    poll(watched, 2, wait.count() > 0 ? static_cast<int>(wait.count()) : 0);
+    poll(watched, 2, ticks.WaitMs());
     connection.Dispatch();
     sweeper.ReportGone();
     if (watched[1].revents != 0) {
@@ -191,12 +153,8 @@ int main(int argc, char** argv) {
     }
     const bool news = connection.table().TakeNews();
     if (ruleFile.empty()) continue;
-    const bool tick = Clock::now() >= nextTick;
+    const bool tick = ticks.Take();
     if (news || tick) sweeper.Sweep(Settings, tick ? "tick" : "news");
-    if (tick) {
-      nextTick += kTickInterval;
-      if (nextTick < Clock::now()) nextTick = Clock::now() + kTickInterval;
-    }
   }
   const bool lost = !connection.Alive();
   connection.Close();

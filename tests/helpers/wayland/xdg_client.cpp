@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "stdin_lines.h"
+#include "../stdin_lines.h"
 #include "xdg-shell-client.h"
 
 namespace {

@@ -106,7 +106,9 @@ TEST_F(WindowTableTest, NativeOnlyLeavesXWaylandWindowsOut) {
 
 TEST_F(WindowTableTest, HandlesStartInTheirOwnRangeAndAreNeverReused) {
   const Handle first = Opened(Facts(1, "a", "a"));
-  EXPECT_EQ(first, kFirstHandle);
+  EXPECT_EQ(first, kGnomeHandles.first);
+  EXPECT_FALSE(kWaylandHandles.Contains(first));
+  EXPECT_FALSE(IsXHandle(first));
   table_.Closed(1);
   EXPECT_EQ(table_.Lookup(first), nullptr);
   EXPECT_EQ(Find("a", std::nullopt), 0);
@@ -114,6 +116,39 @@ TEST_F(WindowTableTest, HandlesStartInTheirOwnRangeAndAreNeverReused) {
   const Handle again = Opened(Facts(1, "a", "a"));
   EXPECT_GT(again, first);
   EXPECT_EQ(table_.Lookup(first), nullptr);
+}
+
+TEST(WindowTableRangeTest, ARangeUsedUpListsNoMoreWindows) {
+  WindowTable table(kOwnPid, {kGnomeHandles.last - 1, kGnomeHandles.last});
+  table.Replace({Facts(1, "a", "one"), Facts(2, "a", "two"), Facts(3, "a", "three")});
+  EXPECT_EQ(table.HandleOf(1), kGnomeHandles.last - 1);
+  EXPECT_EQ(table.HandleOf(2), kGnomeHandles.last);
+  EXPECT_EQ(table.HandleOf(3), 0);
+  table.Closed(1);
+  table.Opened(Facts(4, "a", "four"));
+  EXPECT_EQ(table.HandleOf(4), 0);  // never a number handed out before
+  EXPECT_EQ(table.size(), 1u);
+}
+
+// The picker's fallback: the window focused after a moment, when it is a
+// native window of another program.
+TEST_F(WindowTableTest, NativeFocusedSinceNamesOnlyANativeWindowOfAnotherProgram) {
+  const Handle native = Opened(Facts(1, "org.example.App", "App"));
+  Opened(Facts(2, "XTerm", "xterm", 100, 0x400001));
+  Opened(Facts(3, "Quillfen", "Quillfen V1.00", kOwnPid, 0x600002));
+  const std::uint64_t mark = table_.LastFocus().serial;
+  EXPECT_EQ(table_.NativeFocusedSince(mark), 0);  // nothing focused since
+  table_.Focused(2);
+  EXPECT_EQ(table_.NativeFocusedSince(mark), 0);  // XWayland: X11 picks it
+  table_.Focused(3);
+  EXPECT_EQ(table_.NativeFocusedSince(mark), 0);  // Quillfen itself
+  table_.Focused(1);
+  EXPECT_EQ(table_.NativeFocusedSince(mark), native);
+  EXPECT_EQ(table_.NativeFocusedSince(table_.LastFocus().serial), 0);
+  table_.Focused(99);  // an id not listed changes nothing
+  EXPECT_EQ(table_.NativeFocusedSince(mark), native);
+  table_.Closed(1);
+  EXPECT_EQ(table_.NativeFocusedSince(mark), 0);
 }
 
 TEST_F(WindowTableTest, ReplaceKeepsHandlesOfWindowsStillThereAndDropsTheRest) {
