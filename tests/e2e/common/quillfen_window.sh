@@ -20,6 +20,13 @@ has_message_box() { [[ -n $(message_box) ]]; }
 quiet_and_alive() { running "$QUILLFEN_PID" && no_message_box; }
 config_has() { tr -d '\r' <"$CONFIG" | grep -qxF -- "$1"; }
 
+# With every failure: the rules file as it stands and where the X pointer is.
+session_fail_details() {
+  echo "--- $CONFIG" >&2
+  cat "$CONFIG" >&2 2>/dev/null
+  echo "--- X pointer: $(as_user xdotool getmouselocation 2>&1)" >&2
+}
+
 found_main() {
   MAIN=$(quillfen_windows "$QUILLFEN_PID" | head -n1)
   [[ -n $MAIN ]]

@@ -147,12 +147,15 @@ else
   read -r bx by bw bh < <(rect_of "below 窗口")
   read -r px_ py_ pw ph < <(rect_of "picked 窗口")
   [[ -n $bw && -n $pw ]] || fail "no geometry for the picking targets"
-  inside() { (($1 >= $3 && $1 < $3 + $5 && $2 >= $4 && $2 < $4 + $6)); }
+  # A point well inside both targets and well away from Quillfen: an edge
+  # pixel leaves the pick to rounding and to a frame moving by a pixel.
+  inside() { (($1 >= $3 + 20 && $1 < $3 + $5 - 20 && $2 >= $4 + 20 && $2 < $4 + $6 - 20)); }
+  near_quillfen() { (($1 >= QX - 20 && $1 < QX + QW + 20 && $2 >= QY - 20 && $2 < QY + QH + 20)); }
   target=()
   for ((x = 0; x < 1280 && ${#target[@]} == 0; x += 20)); do
     for ((y = 0; y < 720; y += 20)); do
       if inside $x $y "$bx" "$by" "$bw" "$bh" && inside $x $y "$px_" "$py_" "$pw" "$ph" &&
-        ! inside $x $y "$QX" "$QY" "$QW" "$QH"; then
+        ! near_quillfen $x $y; then
         target=("$x" "$y")
         break
       fi
