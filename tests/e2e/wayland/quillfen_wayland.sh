@@ -136,16 +136,23 @@ if [[ $COMPOSITOR == sway ]]; then
 else
   # KWin tells each window's place and the stacking order: the drag picks
   # the window on top under the pointer as it goes, as on X11, without a
-  # frame. Two windows of one app overlap; the one started last is on top.
+  # frame. Two windows of one app overlap. Which one is on top is KWin's
+  # call (its focus stealing prevention may put a new window beneath the
+  # active one): the compositor's stacking order says which the pick is.
   start_client below org.example.Picked "Below 窗口" --size 600x400
   start_client picked org.example.Picked "Picked 窗口" --size 600x400
-  rect_of() {
+  handle_of() {
     ask $'find\torg.example.picked\t'"$1"
-    ask "geometry $(awk '{print $2}' <<<"$ANSWER")"
+    awk '{print $2}' <<<"$ANSWER"
+  }
+  rect_of() {
+    ask "geometry $1"
     awk '{print $3, $4, $5, $6}' <<<"$ANSWER"
   }
-  read -r bx by bw bh < <(rect_of "below 窗口")
-  read -r px_ py_ pw ph < <(rect_of "picked 窗口")
+  below_handle=$(handle_of "below 窗口")
+  picked_handle=$(handle_of "picked 窗口")
+  read -r bx by bw bh < <(rect_of "$below_handle")
+  read -r px_ py_ pw ph < <(rect_of "$picked_handle")
   [[ -n $bw && -n $pw ]] || fail "no geometry for the picking targets"
   # A point well inside both targets and well away from Quillfen: an edge
   # pixel leaves the pick to rounding and to a frame moving by a pixel.
@@ -163,13 +170,20 @@ else
   done
   [[ ${#target[@]} -eq 2 ]] || fail "the two targets do not overlap beside Quillfen"
   bring_forward
+  ask "top ${target[*]}"
+  case $(awk '{print $2}' <<<"$ANSWER") in
+    "$picked_handle") on_top=picked on_top_title="Picked 窗口" beneath=below ;;
+    "$below_handle") on_top=below on_top_title="Below 窗口" beneath=picked ;;
+    *) fail "KWin's stacking order puts neither target on top at ${target[*]}: $ANSWER" ;;
+  esac
+  echo "    ($on_top_title on top at ${target[*]})"
   drag_to "${target[@]}"
   wait_until "no X window left by the drag" 5 x_windows_are "$before"
   hint_hidden || fail "the pick hint showed where KWin tells the window under the pointer"
   click_control "${COMMAND1[@]}"
-  wait_until "Add to store the picked window's rule" 5 config_has "2=org.example.Picked,Picked 窗口"
-  wait_until "Add to close the window on top" 5 client_closed picked
-  holds_for 1200 never_asked below || fail "the window below was asked to close"
+  wait_until "Add to store the picked window's rule" 5 config_has "2=org.example.Picked,$on_top_title"
+  wait_until "Add to close the window on top" 5 client_closed "$on_top"
+  holds_for 1200 never_asked "$beneath" || fail "the window beneath was asked to close"
 fi
 
 echo "--- hidden, Quillfen goes on sweeping"

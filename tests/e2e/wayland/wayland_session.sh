@@ -227,7 +227,7 @@ ask() {
   local before
   before=$(wc -l <"$WORK/sweeper.out")
   printf '%s\n' "$1" >&"$SWEEPER_IN"
-  local pattern='^(found|requested|activation|geometry) '
+  local pattern='^(found|requested|activation|geometry|top) '
   [[ $1 == list ]] && pattern='^end$'
   wait_until "an answer to '$1'" 5 answered "$before" "$pattern"
 }

@@ -19,6 +19,9 @@
 //   find\tAPP_ID\tTITLE   "found <handle>" (0 when none)
 //   close HANDLE          "requested <handle> <1|0>"
 //   activation            "activation <handle> <serial>"
+//   top X Y               "top <handle>": the window on top at that point
+//                         by the compositor's stacking order (0 when none
+//                         or where the protocol tells no places)
 //   geometry HANDLE       "geometry <handle> <x> <y> <width> <height>", or
 //                         "geometry <handle> none" where the protocol
 //                         tells none (wlroots) or the handle names nothing
@@ -95,6 +98,13 @@ class Sweeper {
         const auto& f = toplevel->facts;
         std::printf("geometry %d %d %d %d %d\n", handle, f.x, f.y, f.width, f.height);
       }
+    } else if (line.rfind("top ", 0) == 0) {
+      char* rest = nullptr;
+      const long x = std::strtol(line.c_str() + 4, &rest, 10);
+      const long y = std::strtol(rest, nullptr, 10);
+      const platform::wayland::Toplevel* top =
+          table.TopmostAt(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+      std::printf("top %d\n", top != nullptr ? top->handle : 0);
     } else if (line == "activation") {
       const auto activation = table.LastActivation();
       std::printf("activation %d %llu\n", activation.handle,
