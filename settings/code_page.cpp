@@ -183,8 +183,12 @@ std::string ToAnsi(std::string_view utf8) {
   return cp == kCodePageUtf8 ? SanitizeUtf8(utf8) : ToCodePage(utf8, cp);
 }
 
+bool SameInAnsi(std::string_view text) {
+  return IsAscii(text) || (AnsiCodePage() == kCodePageUtf8 && IsValidUtf8(text));
+}
+
 void ToAnsi(std::string_view utf8, std::string& out) {
-  if (IsAscii(utf8) || (AnsiCodePage() == kCodePageUtf8 && IsValidUtf8(utf8))) {
+  if (SameInAnsi(utf8)) {
     out.assign(utf8);
   } else {
     out = ToAnsi(utf8);
@@ -198,7 +202,7 @@ std::string FromAnsi(std::string_view ansi) {
 }
 
 void FromAnsi(std::string_view ansi, std::string& out) {
-  if (IsAscii(ansi) || (AnsiCodePage() == kCodePageUtf8 && IsValidUtf8(ansi))) {
+  if (SameInAnsi(ansi)) {
     out.assign(ansi);
   } else {
     out = FromAnsi(ansi);

@@ -17,6 +17,11 @@ std::uint32_t AnsiCodePage();
 // system's code page.
 void OverrideAnsiCodePage(std::uint32_t codePage);
 
+// True when the text is the same bytes in UTF-8 and in the ANSI code page
+// (ASCII, or valid UTF-8 where UTF-8 is the code page): it needs no
+// conversion either way.
+bool SameInAnsi(std::string_view text);
+
 // UTF-8 to the ANSI code page; a character the code page cannot hold becomes '?'.
 std::string ToAnsi(std::string_view utf8);
 // The same into `out`, whose storage is reused when the text is ASCII.

@@ -41,9 +41,8 @@ FieldConversions& Conversions() {
 class HandOver {
  public:
   explicit HandOver(std::string& field, Conversion* memo = nullptr) : text_(&field) {
-    if (IsAscii(field)) return;
+    if (SameInAnsi(field)) return;
     const std::uint32_t codePage = AnsiCodePage();
-    if (codePage == kCodePageUtf8 && IsValidUtf8(field)) return;
     Conversion& c = memo ? *memo : own_;
     if (!memo || c.codePage != codePage || c.utf8 != field) {
       c.codePage = codePage;
@@ -99,10 +98,6 @@ PlainReadFields& LastPlainRead() {
   return fields;
 }
 
-bool PassesAsIs(const std::string& field) {
-  return IsAscii(field) || (AnsiCodePage() == kCodePageUtf8 && IsValidUtf8(field));
-}
-
 }  // namespace
 
 // The same result as GetPrivateProfileStringA into a 255-byte buffer, taken
@@ -123,7 +118,7 @@ std::string cInifile::Value() {
     const HandOver path(path_, &memo.path);
     entry = FindReadEntry(section.c_str(), key.c_str(), path.c_str());
     defaultText = defaultField.c_str();
-    if (PassesAsIs(section_) && PassesAsIs(default_) && PassesAsIs(path_)) {
+    if (SameInAnsi(section_) && SameInAnsi(default_) && SameInAnsi(path_)) {
       plain.codePage = AnsiCodePage();
       plain.section = section_;
       plain.defaultText = default_;

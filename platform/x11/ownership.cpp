@@ -48,8 +48,8 @@ OwnerCookies RequestOwner(xcb_connection_t* connection, const Atoms& atoms, xcb_
   OwnerCookies cookies;
   const xcb_query_extension_reply_t* resource = xcb_get_extension_data(connection, &xcb_res_id);
   if (resource != nullptr && resource->present) {
-    const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    cookies.clientIds = xcb_res_query_client_ids(connection, 1, &spec);
+    const xcb_res_client_id_spec_t wanted{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    cookies.clientIds = xcb_res_query_client_ids(connection, 1, &wanted);
     cookies.askedServer = true;
   }
   cookies.pid = xcb_get_property(connection, 0, window, atoms.netWmPid, XCB_ATOM_CARDINAL, 0, 1);
