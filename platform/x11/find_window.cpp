@@ -2,7 +2,6 @@
 
 #include "platform/x11/connection.h"
 #include "platform/x11/x11_desktop.h"
-#include "settings/code_page.h"
 
 namespace platform::x11 {
 
@@ -14,15 +13,6 @@ WindowHandle FindFolded(const std::string* foldedClass, const std::string* folde
   RefreshTable(connection);
   if (xcb_connection_has_error(connection)) return 0;
   return static_cast<WindowHandle>(TheBackend().table.Find(foldedClass, foldedTitle));
-}
-
-WindowHandle FindWindowA(const char* className, const char* windowName) {
-  // The arguments are ANSI bytes; X speaks UTF-8.
-  std::string foldedClass;
-  std::string foldedTitle;
-  if (className != nullptr) foldedClass = FoldCase(settings::FromAnsi(className));
-  if (windowName != nullptr) foldedTitle = FoldCase(settings::FromAnsi(windowName));
-  return FindFolded(className ? &foldedClass : nullptr, windowName ? &foldedTitle : nullptr);
 }
 
 void RefreshTopLevels() {

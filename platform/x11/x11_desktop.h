@@ -17,7 +17,6 @@ void PumpDesktopEvents();
 bool DesktopAlive();
 void CloseDesktop();
 
-WindowHandle FindWindowA(const char* className, const char* windowName);
 std::int32_t PostMessageA(WindowHandle hWnd, std::uint32_t msg, std::uintptr_t wParam,
                           std::intptr_t lParam);
 bool WatchTopLevelChanges(TopLevelChangeHandler handler, void* context);
@@ -34,8 +33,8 @@ bool GetWindowRect(WindowHandle hWnd, Rect* rect);
 void InvertScreenFrame(WindowHandle hWnd, const Rect& rect, std::int32_t width);
 
 // --- For the composite ----------------------------------------------------
-// FindWindowA with names already converted to UTF-8 and folded (FoldCase), so
-// that one conversion serves every source of windows.
+// The lookup of FindWindowA with names already converted to UTF-8 and folded
+// (FoldCase), so that one conversion serves every source of windows.
 WindowHandle FindFolded(const std::string* foldedClass, const std::string* foldedTitle);
 
 // The folded class and title of every top-level the window table holds,
